@@ -1,0 +1,42 @@
+// Ids of the string table (texts in strings.def).
+#pragma once
+
+enum StringId : unsigned {
+  kMsgSelectFolder = 100,
+  kMsgExtracting = 101,
+  kMsgSkipping = 102,
+  kMsgUnexpectedEnd = 103,
+  kMsgFileHeaderCorrupt = 104,
+  kMsgCommentHeaderCorrupt = 105,
+  kMsgCommentCorrupt = 106,
+  kMsgNoMemory = 107,
+  kMsgUnknownMethod = 108,
+  kMsgCannotOpen = 109,
+  kMsgCannotCreate = 110,
+  kMsgCannotCreateFolder = 111,
+  kMsgEncryptedCrcFailed = 112,
+  kMsgCrcFailed = 113,
+  kMsgPackedCrcFailed = 114,
+  kMsgWrongPassword = 115,
+  kMsgWriteError = 116,
+  kMsgReadError = 117,
+  kMsgCloseError = 118,
+  kMsgVolumeAbsent = 119,
+  kMsgNotArchive = 120,
+  kMsgExtractingFrom = 121,
+  kMsgSeekError = 122,  // has no text: a seek failure shows nothing
+  kMsgNextVolume = 123,
+  kMsgArchiveHeaderCorrupt = 124,
+  kMsgClose = 125,
+  kMsgError = 126,
+  kMsgErrorsEncountered = 127,
+  kMsgBytes = 128,
+  kMsgModifiedOn = 129,
+  kMsgFolderNotAccessible = 130,
+  kMsgFilesNotCreated = 131,
+  kMsgFilesCorrupt = 132,
+  kMsgAllFiles = 133,
+  kMsgNoText = 134,  // ids 134 to 149 have no text
+  kMsgDefaultText1 = 150,
+  kMsgDefaultText6 = 155,
+};

@@ -1,0 +1,18 @@
+// Entry point of the installer module.
+#include <windows.h>
+
+#include "shell/command_line.h"
+#include "shell/run_state.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  CommandLineInfo commandLine;
+  ParseCommandLine(GetCommandLineA(), &commandLine);
+  lstrcpynA(g_run.passThroughArgs, commandLine.passThroughArgs, kMaxPath);
+  if (commandLine.silent) {
+    g_run.silentMode = 1;
+    g_run.silentFromCommandLine = true;
+  }
+  GetModuleFileNameA(nullptr, g_run.moduleFileName, kMaxPath);
+  SetEnvironmentVariableA("sfxname", g_run.moduleFileName);
+  ExitProcess(0);
+}
