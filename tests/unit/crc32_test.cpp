@@ -97,7 +97,7 @@ TEST_P(Crc32Path, MatchesBytewiseAtEveryAlignment) {
 }
 
 TEST_P(Crc32Path, MatchesBytewiseOnLargeInputs) {
-  const std::vector<uint8_t> source = RandomBytes((3 << 20) + 64, 7);
+  const std::vector<uint8_t> source = RandomBytes((3 << 20) + 64 + 16, 7);
   const size_t lengths[] = {(1 << 20), (1 << 20) + 1, (3 << 20) + 63, 65536 + 48, 999983};
   for (size_t length : lengths) {
     for (size_t align : {0, 1, 8, 13}) {
