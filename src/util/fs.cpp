@@ -275,7 +275,7 @@ void CloseSearch(FileSearch* search) {
 bool FindOne(const char* name, const wchar16* wide, FoundEntry* out) {
   if (HasWildcards(name, wide)) return false;
   out->searchError = false;
-  plat::SearchHandle h = FindStep(plat::kInvalidSearch, name, wide, out);
+  plat::SearchHandle h = FindStep(plat::kInvalidSearch, name != nullptr ? name : "", wide, out);
   if (h == plat::kInvalidSearch) return false;
   plat::FindEnd(h);
   return true;

@@ -78,6 +78,21 @@ TEST(MakeFolders, WholePathWithSlashesIsOneFolder) {
   EXPECT_TRUE(IsFolder(temp.Path("p\\q")));
 }
 
+TEST(MakeFolders, StepsOverTwoByteCharacters) {
+  TempFolder temp;
+  ASSERT_TRUE(temp.ok());
+  // With 0x81 a lead byte, "\x81\\" is one character, not a folder end.
+  bool isLead[256] = {};
+  isLead[0x81] = true;
+  SetLeadByteTable(isLead, true);
+  MakeFolders(temp.Path("x\x81\\y\\file").c_str(), nullptr, true);
+  InitLeadByteTable();
+  EXPECT_FALSE(FileExists(temp.Path("x\x81").c_str(), nullptr));
+  // On a single-byte code page the same byte is a character of its own.
+  MakeFolders(temp.Path("x\x81\\y\\file").c_str(), nullptr, true);
+  EXPECT_TRUE(IsFolder(temp.Path("x\x81\\y")));
+}
+
 TEST(MakeFolders, UsesTheWideNameOnNtClassSystems) {
   TempFolder temp;
   ASSERT_TRUE(temp.ok());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -110,11 +111,15 @@ TEST(PlatformFiles, ReadOnlyFilesRefuseWritingAndDeletion) {
   ASSERT_TRUE(plat::SetAttributesA(name.c_str(), plat::kAttrReadOnly));
   EXPECT_EQ(plat::kAttrReadOnly, plat::GetAttributesA(name.c_str()) & plat::kAttrReadOnly);
 
+#ifndef _WIN32
+  // Windows enforces this itself (Wine run as root cannot, as it keeps the
+  // bit in the permissions); the POSIX side has to, root or not.
   EXPECT_EQ(plat::kInvalidHandle, Create(name));
   EXPECT_EQ(plat::kErrorAccessDenied, plat::LastError());
   EXPECT_EQ(plat::kInvalidHandle,
             plat::OpenFileA(name.c_str(), plat::kGenericWrite, 0, plat::kOpenExisting, 0));
   EXPECT_EQ(plat::kErrorAccessDenied, plat::LastError());
+#endif
   EXPECT_FALSE(plat::RemoveFileA(name.c_str()));
   EXPECT_EQ(plat::kErrorAccessDenied, plat::LastError());
   plat::FileHandle h = OpenForRead(name);  // reading is fine
@@ -245,6 +250,16 @@ TEST_F(PlatformSearch, PatternsMatchAsWindowsDoes) {
   EXPECT_EQ((Names{"abc", "abc.txt", "abc.txt.bak"}), Find("abc*"));
   EXPECT_EQ((Names{"folder"}), Find("fold*"));
   EXPECT_EQ(Names{}, Find("nothing*"));
+  EXPECT_EQ((Names{"abc", "abc.txt", "abc.txt.bak"}), Find("abc.*"));  // the bare name too
+#ifndef _WIN32
+  // More of the DOS rules Windows applies and Wine does not: "*." takes only
+  // names without an extension, and a "?" before a dot or at the end may
+  // take nothing.
+  EXPECT_EQ((Names{".", "..", "abc", "folder"}), Find("*."));
+  EXPECT_EQ((Names{"abc.txt", "ABD.TXT"}), Find("ab???.txt"));
+  EXPECT_EQ((Names{"abc"}), Find("abc??"));
+  EXPECT_EQ((Names{"abc.txt.bak"}), Find("*.txt.*k"));
+#endif
 }
 
 TEST_F(PlatformSearch, Errors) {
@@ -315,9 +330,59 @@ TEST(PlatformEnvironment, VariablesAndExpansion) {
   char small[4];
   EXPECT_GT(plat::ExpandEnvVars("%TAV_TEST_VAR%", small, sizeof(small)), sizeof(small));
 
+  // Names are found without regard to case, and keep their first spelling.
+  ASSERT_TRUE(plat::SetEnvVar("tav_test_var", "other"));
+  EXPECT_EQ(5u, plat::GetEnvVar("Tav_Test_Var", out, sizeof(out)));
+  EXPECT_STREQ("other", out);
+
   ASSERT_TRUE(plat::SetEnvVar("TAV_TEST_VAR", nullptr));
   EXPECT_EQ(0u, plat::GetEnvVar("TAV_TEST_VAR", out, sizeof(out)));
 }
+
+#ifndef _WIN32
+// The environment of the system holds UTF-8; the interface speaks ANSI.
+TEST(PlatformEnvironment, ValuesAreKeptAsUtf8) {
+  ASSERT_TRUE(plat::SetEnvVar("TAV_TEST_TEXT", "caf\xE9"));
+  EXPECT_STREQ("caf\xC3\xA9", getenv("TAV_TEST_TEXT"));
+  char out[16];
+  EXPECT_EQ(4u, plat::GetEnvVar("TAV_TEST_TEXT", out, sizeof(out)));
+  EXPECT_STREQ("caf\xE9", out);
+  char expanded[16];
+  plat::ExpandEnvVars("<%TAV_TEST_TEXT%>", expanded, sizeof(expanded));
+  EXPECT_STREQ("<caf\xE9>", expanded);
+  unsetenv("TAV_TEST_TEXT");
+}
+
+// Local time takes the offset in force on the date converted.
+TEST(PlatformTimes, SummerAndWinterKeepTheirOwnOffsets) {
+  const char* saved = getenv("TZ");
+  std::string savedZone = saved != nullptr ? saved : "";
+  setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+  struct Case {
+    uint64_t utcSeconds;  // since 1601
+    int64_t offset;
+  };
+  const Case kCases[] = {
+      {13333896000ull, 7200},   // 2023-07-15 12:00 UTC, summer
+      {13318084800ull, 3600},   // 2023-01-13 12:00 UTC, winter
+      {13324265999ull, 3600},   // 2023-03-26 00:59:59 UTC, the last winter second
+      {13324266000ull, 7200},   // and the first summer one
+  };
+  for (const Case& c : kCases) {
+    uint64_t utc = c.utcSeconds * 10000000 + 42;
+    uint64_t local = 0, back = 0;
+    ASSERT_TRUE(plat::FileTimeToLocal(utc, &local));
+    EXPECT_EQ(c.offset * 10000000, static_cast<int64_t>(local - utc)) << c.utcSeconds;
+    ASSERT_TRUE(plat::LocalToFileTime(local, &back));
+    EXPECT_EQ(utc, back) << c.utcSeconds;
+  }
+  if (saved != nullptr) {
+    setenv("TZ", savedZone.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+}
+#endif
 
 TEST(PlatformProcess, ModuleCommandLineAndHeap) {
   char module[kMaxPath];

@@ -16,11 +16,12 @@ class TempFolder {
     if (!plat::TempFolderA(temp, sizeof(temp))) return;
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; attempt++) {
-      char name[kMaxPath];
-      std::snprintf(name, sizeof(name), "%stavtest-%08x-%u", temp,
+      char unique[32];
+      std::snprintf(unique, sizeof(unique), "tavtest-%08x-%u",
                     static_cast<unsigned>(plat::CurrentFileTime() / 10000) ^ plat::TickCount(),
                     ++counter);
-      if (plat::MakeDirectoryA(name)) {
+      std::string name = std::string(temp) + unique;
+      if (plat::MakeDirectoryA(name.c_str())) {
         path_ = name;
         return;
       }
