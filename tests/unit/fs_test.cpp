@@ -66,7 +66,9 @@ TEST(MakeFolders, WalksBackslashesAndHonoursTheFileFlag) {
     ASSERT_TRUE(temp.ok());
     MakeFolders(temp.Path(c.path).c_str(), nullptr, c.lastIsFile);
     for (const char* name : c.created) EXPECT_TRUE(IsFolder(temp.Path(name))) << name;
-    for (const char* name : c.absent) EXPECT_FALSE(FileExists(temp.Path(name).c_str(), nullptr)) << name;
+    for (const char* name : c.absent) {
+      EXPECT_FALSE(FileExists(temp.Path(name).c_str(), nullptr)) << name;
+    }
   }
 }
 

@@ -88,7 +88,8 @@ TEST_F(Win32WideNames, FilesFoldersAndSearch) {
 
 TEST_F(Win32WideNames, NamePairsTakeTheWideFormOnNtClassSystems) {
   ASSERT_TRUE(plat::MakeDirectoryW(folder_.c_str()));
-  plat::FileHandle h = plat::OpenFileW(file_.c_str(), plat::kGenericWrite, 0, plat::kCreateAlways, 0);
+  plat::FileHandle h =
+      plat::OpenFileW(file_.c_str(), plat::kGenericWrite, 0, plat::kCreateAlways, 0);
   ASSERT_NE(plat::kInvalidHandle, h);
   plat::CloseFileHandle(h);
 
@@ -134,7 +135,8 @@ TEST(Win32Times, TimesRoundTripThroughTheRecord) {
   TempFolder temp;
   ASSERT_TRUE(temp.ok());
   std::string name = temp.Path("times");
-  plat::FileHandle h = plat::OpenFileA(name.c_str(), plat::kGenericWrite, 0, plat::kCreateAlways, 0);
+  plat::FileHandle h =
+      plat::OpenFileA(name.c_str(), plat::kGenericWrite, 0, plat::kCreateAlways, 0);
   ASSERT_NE(plat::kInvalidHandle, h);
   const uint64_t kCreated = 129000000000000001ull;
   const uint64_t kAccessed = 130000000009999999ull;
