@@ -11,7 +11,9 @@ LeadByteTable g_leadBytes = {};
 void InitLeadByteTable() {
   // Every entry is filled even on a single-byte code page, where all are false.
   g_leadBytes.dbcsMode = plat::AnsiMaxCharSize() > 1;
-  for (int c = 0; c < 256; ++c) g_leadBytes.isLead[c] = plat::IsAnsiLeadByte(static_cast<unsigned char>(c));
+  for (int c = 0; c < 256; ++c) {
+    g_leadBytes.isLead[c] = plat::IsAnsiLeadByte(static_cast<unsigned char>(c));
+  }
 }
 
 void SetLeadByteTable(const bool isLead[256], bool dbcsMode) {

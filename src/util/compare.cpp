@@ -15,8 +15,8 @@ int FromRawResult(int raw) {
 // otherwise take n bytes as they lie, terminator and whatever follows included.
 int CountedLength(const char* text, size_t n) {
   const void* end = std::memchr(text, 0, n);
-  const size_t length = end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - text) : n;
-  return static_cast<int>(length);
+  if (end == nullptr) return static_cast<int>(n);
+  return static_cast<int>(static_cast<const char*>(end) - text);
 }
 
 }  // namespace

@@ -172,7 +172,8 @@ void SetPathTimes(const char* name, const TimeRecord* modification, const TimeRe
   bool any = false;
   for (int i = 0; i < 3; i++) {
     // A record that is no valid date leaves its time alone.
-    if (records[i] != nullptr && records[i]->year != 0 && RecordToFileTime(*records[i], &times[i])) {
+    if (records[i] != nullptr && records[i]->year != 0 &&
+        RecordToFileTime(*records[i], &times[i])) {
       use[i] = &times[i];
       any = true;
     }
@@ -183,8 +184,9 @@ void SetPathTimes(const char* name, const TimeRecord* modification, const TimeRe
   bool cleared = attributes != plat::kInvalidAttributes && (attributes & plat::kAttrReadOnly) != 0;
   if (cleared) ClearPathAttributes(name, nullptr);
   // Backup semantics let folders open as well.
-  plat::FileHandle h = plat::OpenFileA(name, plat::kGenericWrite, plat::kShareRead | plat::kShareWrite,
-                                       plat::kOpenExisting, plat::kFlagBackupSemantics);
+  plat::FileHandle h =
+      plat::OpenFileA(name, plat::kGenericWrite, plat::kShareRead | plat::kShareWrite,
+                      plat::kOpenExisting, plat::kFlagBackupSemantics);
   if (h != plat::kInvalidHandle) {
     plat::SetHandleTimes(h, use[0], use[1], use[2]);
     plat::CloseFileHandle(h);
@@ -275,7 +277,7 @@ void CloseSearch(FileSearch* search) {
 bool FindOne(const char* name, const wchar16* wide, FoundEntry* out) {
   if (HasWildcards(name, wide)) return false;
   out->searchError = false;
-  plat::SearchHandle h = FindStep(plat::kInvalidSearch, name, wide, out);
+  plat::SearchHandle h = FindStep(plat::kInvalidSearch, name != nullptr ? name : "", wide, out);
   if (h == plat::kInvalidSearch) return false;
   plat::FindEnd(h);
   return true;

@@ -205,7 +205,8 @@ void PathRoot(const char* path, char* out) {
   const char* serverEnd = FindCharDbcs(path + 2, '\\');
   if (serverEnd == nullptr) return;
   const char* shareEnd = FindCharDbcs(serverEnd + 1, '\\');
-  size_t length = shareEnd != nullptr ? static_cast<size_t>(shareEnd - path) + 1 : std::strlen(path);
+  size_t length =
+      shareEnd != nullptr ? static_cast<size_t>(shareEnd - path) + 1 : std::strlen(path);
   if (length > kMaxPath - 1) length = kMaxPath - 1;
   std::memmove(out, path, length);
   out[length] = 0;

@@ -23,9 +23,7 @@ static_assert(kDaysPer100Years == 25 * kDaysPer4Years - 1, "a century");
 
 const uint8_t kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
-bool IsLeapYear(uint32_t year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool IsLeapYear(uint32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 uint32_t DaysInMonth(uint32_t year, uint32_t month) {
   return kMonthDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
@@ -34,8 +32,7 @@ uint32_t DaysInMonth(uint32_t year, uint32_t month) {
 // Days from 1601-01-01 to the date, which must be valid.
 uint64_t DaysFromDate(uint32_t year, uint32_t month, uint32_t day) {
   uint64_t years = year - kFirstYear;
-  return years * kDaysPerYear + years / 4 - years / 100 + years / 400 +
-         DayOfYear(year, month, day);
+  return years * kDaysPerYear + years / 4 - years / 100 + years / 400 + DayOfYear(year, month, day);
 }
 
 void DateFromDays(uint64_t days, TimeRecord* out) {
@@ -54,7 +51,8 @@ void DateFromDays(uint64_t days, TimeRecord* out) {
   if (years > 3) years = 3;
   rest -= years * kDaysPerYear;
 
-  out->year = kFirstYear + static_cast<uint32_t>(cycles) * 400 + centuries * 100 + fours * 4 + years;
+  out->year =
+      kFirstYear + static_cast<uint32_t>(cycles) * 400 + centuries * 100 + fours * 4 + years;
   out->dayOfYear = rest;
   uint32_t month = 1;
   while (rest >= DaysInMonth(out->year, month)) {
@@ -108,11 +106,12 @@ uint32_t RecordToDosTime(const TimeRecord& record) {
   // Years the format cannot hold are pinned to its first and last moment
   // instead of wrapping round into a different century.
   if (record.year < 1980) return (1u << 21) | (1u << 16);  // 1980-01-01 00:00:00
-  if (record.year > 2107) {                                 // 2107-12-31 23:59:58
+  if (record.year > 2107) {                                // 2107-12-31 23:59:58
     return (127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u;
   }
   return ((record.year - 1980) << 25) | ((record.month & 0xF) << 21) | ((record.day & 0x1F) << 16) |
-         ((record.hour & 0x1F) << 11) | ((record.minute & 0x3F) << 5) | ((record.second / 2) & 0x1F);
+         ((record.hour & 0x1F) << 11) | ((record.minute & 0x3F) << 5) |
+         ((record.second / 2) & 0x1F);
 }
 
 void DosTimeToRecord(TimeRecord* out, uint32_t dosTime) {

@@ -108,6 +108,18 @@ TEST(CodePages, OemAndAnsiBytes) {
   EXPECT_STREQ(out, oem);
 }
 
+TEST(CodePages, OemAndAnsiLookAlikes) {
+  // Characters the other code page lacks become their nearest look-alike.
+  const char oem[] = "\xC4\xB3\xDA\xE0";  // box drawing and Greek alpha
+  char out[5] = {};
+  plat::OemToAnsiBytes(oem, out, 4);
+  EXPECT_STREQ(out, "-\xA6+a");
+  const char ansi[] = "\xC0\x99\xD7";  // A grave, trade mark, multiplication sign
+  plat::AnsiToOemBytes(ansi, out, 3);
+  out[3] = 0;
+  EXPECT_STREQ(out, "ATx");
+}
+
 TEST(CodePages, UpperAnsiChar) {
   struct Case {
     unsigned char in, out;

@@ -32,6 +32,16 @@ TEST(CompareNoCase, Cases) {
       {"1", "a", -1},                  // digits before letters
       {"_", "a", -1},                  // symbols before letters
       {"file2", "file10", 1},          // no numeric ordering
+      {"stra\xDF" "e", "STRASSE", 0},  // sharp s sorts as "ss"
+      {"\xC6on", "aeon", 0},           // ligatures as their two letters
+      {"\xFE", "TH", 0},
+      {"\xDF", "st", -1},
+      {"a\xAD" "b", "AB", 0},          // the soft hyphen is ignored
+      {"a-b", "ab", -1},               // but not the hyphen
+      {"\xBD", "1", -1},               // one half between 0 and 1
+      {"0", "\xBD", -1},
+      {"\xB9", "1", 1},                // superscript one after one
+      {"\xAA", "\xC1", -1},            // ordinal a before a acute
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Sign(CompareNoCase(c.a, c.b)), c.sign) << c.a << " / " << c.b;

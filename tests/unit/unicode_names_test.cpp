@@ -1,6 +1,8 @@
 // The compact Unicode name encoding and UTF-8 names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,12 +26,15 @@ NameField MakeField(const std::string& narrow, const std::vector<uint8_t>& encod
 }
 
 std::u16string Decode(const NameField& field, size_t capacity = 1024) {
+  // A copy of exactly the field's size, so that the sanitizer builds see any
+  // read past it.
+  const size_t size = field.bytes.size();
+  std::unique_ptr<uint8_t[]> exact(new uint8_t[size]);
+  std::copy(field.bytes.begin(), field.bytes.end(), exact.get());
   std::vector<wchar16> out(capacity + 1, u'#');
   CompactNameState state{0xAA, 5};  // stale state from an earlier name
-  const size_t n = DecodeCompactName(&state, field.bytes.data(), field.bytes.size(),
-                                     field.bytes.data() + field.encodedOffset,
-                                     field.bytes.size() - field.encodedOffset, out.data(),
-                                     capacity);
+  const size_t n = DecodeCompactName(&state, exact.get(), size, exact.get() + field.encodedOffset,
+                                     size - field.encodedOffset, out.data(), capacity);
   EXPECT_EQ(out[n], 0);
   EXPECT_EQ(out[capacity], u'#');  // nothing written past the capacity
   return std::u16string(out.data(), n);
@@ -127,6 +132,26 @@ TEST(DecodeCompactName, StateIsResetAndAdvanced) {
   EXPECT_EQ(state.flagBitsLeft, 6);
 }
 
+TEST(DecodeCompactName, ArbitraryDataStaysInItsBuffers) {
+  // Deterministic pseudo-random fields: the sanitizer builds catch any read
+  // past the field, the guard unit any write past the output.
+  uint32_t seed = 2024;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<uint8_t>(seed >> 16);
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const size_t narrowLength = next() % 12;
+    std::string narrow;
+    for (size_t i = 0; i < narrowLength; ++i) narrow += static_cast<char>(next() | 1);
+    std::vector<uint8_t> encoded(next() % 40);
+    for (uint8_t& b : encoded) b = next();
+    const size_t capacity = 1 + next() % 64;
+    const std::u16string name = Decode(MakeField(narrow, encoded), capacity);
+    EXPECT_LT(name.size(), capacity);
+  }
+}
+
 std::u16string DecodeUtf8Text(const std::string& text, size_t capacity = 1023) {
   std::vector<wchar16> out(capacity + 1, u'#');
   const size_t n = DecodeUtf8(text.c_str(), out.data(), capacity);
@@ -166,6 +191,20 @@ TEST(DecodeUtf8, CutAtTheRoomLeft) {
   EXPECT_EQ(DecodeUtf8Text("ab\xF0\x9F\x98\x80", 4), u"ab");
   EXPECT_EQ(DecodeUtf8Text("ab\xF0\x9F\x98\x80", 5), u"ab\xD83D\xDE00");
   EXPECT_EQ(DecodeUtf8Text("abc", 1), u"");
+}
+
+TEST(DecodeUtf8, ArbitraryBytesStayInTheirBuffers) {
+  uint32_t seed = 77;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<uint8_t>(seed >> 16);
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(next() % 24, ' ');
+    for (char& c : text) c = static_cast<char>(next() | 0x80);  // mostly multi-byte
+    const size_t capacity = 1 + next() % 16;
+    EXPECT_LT(DecodeUtf8Text(text, capacity).size(), capacity);
+  }
 }
 
 TEST(DecodeUtf8, ZeroCapacityWritesNothing) {

@@ -2,7 +2,8 @@
 // plus UTF-8 (65001). Conversions behave as the Windows calls do with flags 0
 // and no default character: a UTF-16 unit the target code page lacks becomes
 // "?", invalid UTF-8 becomes U+FFFD, and an unpaired surrogate written as UTF-8
-// becomes U+FFFD too.
+// becomes U+FFFD too. OEM and ANSI bytes convert into each other directly,
+// with the system's look-alikes for what the other side lacks.
 #include <cstring>
 
 #include "platform/platform.h"
@@ -139,134 +140,17 @@ int EncodeUtf8Char(const wchar16* s, int n, unsigned char bytes[4], int* byteCou
   return consumed;
 }
 
+void ConvertBytes(const unsigned char* upper, const char* source, char* out, uint32_t length) {
+  for (uint32_t i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(source[i]);
+    out[i] = static_cast<char>(c < 0x80 ? c : upper[c - 0x80]);
+  }
+}
+
 int WideLengthWithTerminator(const wchar16* s) {
   int n = 0;
   while (s[n] != 0) ++n;
   return n + 1;
-}
-
-// ---- Case-insensitive comparison ---------------------------------------------
-//
-// A small linguistic collation over Windows-1252: symbols sort before digits,
-// digits before letters; a letter sorts by its base letter first and by its
-// accent only when the base letters of both texts agree; case never counts.
-// "ß", "æ" and "œ" sort as the two letters they stand for.
-
-// Primary weights by class; within a class by value.
-constexpr uint16_t kSymbolWeight = 0x0100;
-constexpr uint16_t kDigitWeight = 0x0400;
-constexpr uint16_t kLetterWeight = 0x0500;
-
-enum Accent : uint8_t {
-  kNoAccent, kAcute, kGrave, kCircumflex, kTilde, kDiaeresis, kRing, kCedilla, kStroke,
-  kCaron, kHook, kOrdinal, kSuperscript
-};
-
-struct CollationElement {
-  uint16_t primary;
-  uint8_t secondary;
-};
-
-// Letters past "Z" that have no base letter in ASCII.
-constexpr char kThorn = 'Z' + 1;
-constexpr char kMicro = 'Z' + 2;
-
-struct LatinLetter {
-  char base;       // upper-case ASCII letter, kThorn or kMicro; 0: not a letter
-  char expansion;  // second letter for ligatures, else 0
-  uint8_t accent;
-};
-
-// Bytes 0xC0 to 0xDF; 0xE0 to 0xFF are their lower-case forms (but for 0xF7
-// and 0xFF, handled apart).
-constexpr LatinLetter kLatin1Letters[32] = {
-    {'A', 0, kGrave},     {'A', 0, kAcute},     {'A', 0, kCircumflex}, {'A', 0, kTilde},
-    {'A', 0, kDiaeresis}, {'A', 0, kRing},      {'A', 'E', kNoAccent}, {'C', 0, kCedilla},
-    {'E', 0, kGrave},     {'E', 0, kAcute},     {'E', 0, kCircumflex}, {'E', 0, kDiaeresis},
-    {'I', 0, kGrave},     {'I', 0, kAcute},     {'I', 0, kCircumflex}, {'I', 0, kDiaeresis},
-    {'D', 0, kStroke},    {'N', 0, kTilde},     {'O', 0, kGrave},      {'O', 0, kAcute},
-    {'O', 0, kCircumflex}, {'O', 0, kTilde},    {'O', 0, kDiaeresis},  {0, 0, kNoAccent},
-    {'O', 0, kStroke},    {'U', 0, kGrave},     {'U', 0, kAcute},      {'U', 0, kCircumflex},
-    {'U', 0, kDiaeresis}, {'Y', 0, kAcute},     {kThorn, 0, kNoAccent}, {'S', 'S', kNoAccent},
-};
-
-LatinLetter LetterOf(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return {static_cast<char>(c), 0, kNoAccent};
-  if (c >= 'a' && c <= 'z') return {static_cast<char>(c - 0x20), 0, kNoAccent};
-  switch (c) {
-    case 0x83: return {'F', 0, kHook};
-    case 0x8A: case 0x9A: return {'S', 0, kCaron};
-    case 0x8C: case 0x9C: return {'O', 'E', kNoAccent};
-    case 0x8E: case 0x9E: return {'Z', 0, kCaron};
-    case 0x9F: case 0xFF: return {'Y', 0, kDiaeresis};
-    case 0xAA: return {'A', 0, kOrdinal};
-    case 0xBA: return {'O', 0, kOrdinal};
-    case 0xB5: return {kMicro, 0, kNoAccent};
-    case 0xF7: return {0, 0, kNoAccent};
-    default: break;
-  }
-  if (c >= 0xC0) return kLatin1Letters[(c - 0xC0) & 0x1F];
-  return {0, 0, kNoAccent};
-}
-
-// The collation elements of one byte (one or two); returns their count.
-int CollationOf(unsigned char c, CollationElement out[2]) {
-  if (c >= '0' && c <= '9') {
-    out[0] = {static_cast<uint16_t>(kDigitWeight + (c - '0')), kNoAccent};
-    return 1;
-  }
-  const unsigned char superscriptDigit = c == 0xB9 ? 1 : c == 0xB2 ? 2 : c == 0xB3 ? 3 : 0;
-  if (superscriptDigit != 0) {
-    out[0] = {static_cast<uint16_t>(kDigitWeight + superscriptDigit), kSuperscript};
-    return 1;
-  }
-  const LatinLetter letter = LetterOf(c);
-  if (letter.base == 0) {
-    out[0] = {static_cast<uint16_t>(kSymbolWeight + c), kNoAccent};
-    return 1;
-  }
-  out[0] = {static_cast<uint16_t>(kLetterWeight + (letter.base - 'A')), letter.accent};
-  if (letter.expansion == 0) return 1;
-  out[1] = {static_cast<uint16_t>(kLetterWeight + (letter.expansion - 'A')), kNoAccent};
-  return 2;
-}
-
-// Walks the collation elements of a counted text.
-class CollationCursor {
- public:
-  CollationCursor(const unsigned char* text, int length) : text_(text), length_(length) {}
-  bool Next(CollationElement* out) {
-    if (pending_ == count_) {
-      if (position_ >= length_) return false;
-      count_ = CollationOf(text_[position_++], elements_);
-      pending_ = 0;
-    }
-    *out = elements_[pending_++];
-    return true;
-  }
-
- private:
-  const unsigned char* text_;
-  int length_;
-  int position_ = 0;
-  CollationElement elements_[2] = {};
-  int count_ = 0;
-  int pending_ = 0;
-};
-
-// -1, 0 or 1 at one level (primary when usePrimary, else secondary).
-int CompareLevel(const unsigned char* a, int aLength, const unsigned char* b, int bLength,
-                 bool usePrimary) {
-  CollationCursor ca(a, aLength), cb(b, bLength);
-  for (;;) {
-    CollationElement ea, eb;
-    const bool hasA = ca.Next(&ea);
-    const bool hasB = cb.Next(&eb);
-    if (!hasA || !hasB) return hasA ? 1 : hasB ? -1 : 0;
-    const int wa = usePrimary ? ea.primary : ea.secondary;
-    const int wb = usePrimary ? eb.primary : eb.secondary;
-    if (wa != wb) return wa < wb ? -1 : 1;
-  }
 }
 
 }  // namespace
@@ -331,17 +215,11 @@ int WideToMultiByte(uint32_t codePage, const wchar16* source, int sourceLength, 
 }
 
 void OemToAnsiBytes(const char* source, char* out, uint32_t length) {
-  for (uint32_t i = 0; i < length; ++i) {
-    const wchar16 unit = ByteToUnit(kCodePage437Upper, static_cast<unsigned char>(source[i]));
-    out[i] = static_cast<char>(UnitToByteOrDefault(kWindows1252Upper, unit));
-  }
+  ConvertBytes(kOemToAnsiUpper, source, out, length);
 }
 
 void AnsiToOemBytes(const char* source, char* out, uint32_t length) {
-  for (uint32_t i = 0; i < length; ++i) {
-    const wchar16 unit = ByteToUnit(kWindows1252Upper, static_cast<unsigned char>(source[i]));
-    out[i] = static_cast<char>(UnitToByteOrDefault(kCodePage437Upper, unit));
-  }
+  ConvertBytes(kAnsiToOemUpper, source, out, length);
 }
 
 unsigned char UpperAnsiChar(unsigned char c) {
@@ -354,17 +232,6 @@ unsigned char UpperAnsiChar(unsigned char c) {
     case 0xFF: return 0x9F;  // y diaeresis
     default: return c;       // also sharp s and micro: no upper case in this code page
   }
-}
-
-int CompareNoCaseRaw(const char* a, int aLength, const char* b, int bLength) {
-  if (a == nullptr || b == nullptr || aLength < -1 || bLength < -1) return 0;
-  if (aLength == -1) aLength = static_cast<int>(std::strlen(a));
-  if (bLength == -1) bLength = static_cast<int>(std::strlen(b));
-  const unsigned char* ua = reinterpret_cast<const unsigned char*>(a);
-  const unsigned char* ub = reinterpret_cast<const unsigned char*>(b);
-  int result = CompareLevel(ua, aLength, ub, bLength, true);
-  if (result == 0) result = CompareLevel(ua, aLength, ub, bLength, false);
-  return result + 2;
 }
 
 uint32_t AnsiMaxCharSize() {

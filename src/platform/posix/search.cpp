@@ -57,11 +57,12 @@ bool NextMatch(Search* search, FindData* out, bool wide) {
         !posix::MatchesSearchPattern(name, search->pattern)) {
       continue;
     }
+    // A link that leads nowhere is described by itself.
     struct statx sx;
     int fd = dirfd(search->folder);
-    if (statx(fd, entry->d_name, AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0 &&
-        statx(fd, entry->d_name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW,
-              STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
+    const unsigned kWanted = STATX_BASIC_STATS | STATX_BTIME;
+    if (statx(fd, entry->d_name, AT_STATX_SYNC_AS_STAT, kWanted, &sx) != 0 &&
+        statx(fd, entry->d_name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, kWanted, &sx) != 0) {
       continue;  // removed since the folder was read
     }
     if (wide) {

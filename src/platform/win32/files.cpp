@@ -37,7 +37,8 @@ bool SeekHandle(FileHandle h, int64_t offset, int origin, int64_t* newPosition) 
                              static_cast<DWORD>(origin));
   if (low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) return false;
   if (newPosition != nullptr) {
-    *newPosition = static_cast<int64_t>((static_cast<uint64_t>(static_cast<DWORD>(high)) << 32) | low);
+    *newPosition =
+        static_cast<int64_t>((static_cast<uint64_t>(static_cast<DWORD>(high)) << 32) | low);
   }
   return true;
 }
