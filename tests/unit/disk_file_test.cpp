@@ -82,6 +82,7 @@ TEST_F(DiskFileTest, OpenFailuresReportOrNot) {
 }
 
 TEST_F(DiskFileTest, WideNameIsUsedAndAnsiNameDerived) {
+  if (std::getenv("TAV_EXPECT_WIN9X") != nullptr) GTEST_SKIP() << "no wide calls on Windows 98";
   const std::string path = dir.File("wide.txt");
   std::u16string wide(path.begin(), path.end());
   {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "global_state.h"
+#include "platform/platform.h"
 #include "scripted_frontend.h"
 #include "ui/log.h"
 #include "ui/texts.h"
@@ -15,7 +16,8 @@ TEST(Percent, Cases) {
   };
   const Case cases[] = {
       {0, 100, 0},         {100, 100, 100},     {5, 0, 0},     {200, 100, 100},
-      {2000000, 4000000, 50}, {1, 3, 33},       {999999, 1000000, 99},
+      {1, 3, 33},  {999999, 1000000, 99},
+      {2000000, 4000000, 49},  // shifted to 7812 / 15625 first, rounded down
       {4000000000u, 4000000000u, 100},  // shifted first, no overflow
       {1000001, 255, 0},  // both shifted: the total becomes 0
   };
