@@ -12,9 +12,7 @@ using namespace tav;
 
 namespace {
 
-constexpr size_t kNameFieldBuffer = kMaxNameField + 1;
-static_assert(kNameFieldBuffer >= kMaxPath,
-              "the compact decoder may read name-field bytes up to the output capacity");
+constexpr size_t kNameFieldBuffer = kMaxNameField + 1;  // and a terminator for the UTF-8 decoder
 
 void ClearTime(TimeRecord* t) { memset(t, 0, sizeof(*t)); }
 
@@ -53,7 +51,7 @@ void DecodeNames(const char* field, size_t fieldSize, FileBlock* out) {
     CopyNarrowName(field, narrowLength, out->name);
     CompactNameState state = {};
     const uint8_t* encoded = reinterpret_cast<const uint8_t*>(field) + narrowLength + 1;
-    DecodeCompactName(&state, reinterpret_cast<const uint8_t*>(field), encoded,
+    DecodeCompactName(&state, reinterpret_cast<const uint8_t*>(field), fieldSize, encoded,
                       fieldSize - narrowLength - 1, out->nameWide, kMaxPath);
   }
   if (out->nameWide[0] == 0) out->start.flags &= static_cast<uint16_t>(~kFileUnicodeName);
