@@ -29,9 +29,11 @@ class ArchiveTest : public GlobalStateTest {
     WriteWholeFile(path, bytes);
     return path;
   }
-  // Opens the bytes as an archive (damaged main header not accepted).
+  // Opens the bytes as an archive (damaged main header not accepted). Each
+  // call writes a file of its own: an archive still open elsewhere in the
+  // test may not be rewritten on Windows.
   bool Open(ArchiveFile& archive, const std::string& bytes, bool enableBroken = false) {
-    path = WriteArchive(bytes);
+    path = WriteArchive(bytes, "a" + std::to_string(++opened) + ".tav");
     if (!archive.Open(path.c_str(), nullptr, false, false)) return false;
     return archive.RecogniseArchive(enableBroken);
   }
@@ -43,6 +45,7 @@ class ArchiveTest : public GlobalStateTest {
   TempDir dir;
   ScriptedFrontend ui;
   std::string path;
+  int opened = 0;
 };
 
 using Lines = std::vector<std::string>;

@@ -7,7 +7,6 @@
 #include "res/string_ids.h"
 #include "shell/errors.h"
 #include "ui/log.h"
-#include "ui/prompts.h"
 #include "ui/texts.h"
 #include "util/charset.h"
 #include "util/crc32.h"
@@ -134,9 +133,10 @@ bool ArchiveFile::RecogniseArchive(bool enableBroken) {
     SetExitCode(kExitWarning);
     return false;
   }
-  // Without a cipher the headers after the main header cannot be read: such
-  // an archive is as unsupported as one of an unknown encryption version.
-  if (encryptedHeaders && headerCipher == nullptr) {
+  // The headers after the main header are read only with a cipher and the
+  // password given in the settings; without them such an archive is as
+  // unsupported as one of an unknown encryption version.
+  if (encryptedHeaders && !CanDecryptHeaders()) {
     SetExitCode(kExitWarning);
     return false;
   }
@@ -162,14 +162,8 @@ void ArchiveFile::LookAheadForComment() {
   nextBlockPosition = savedNext;
 }
 
-void ArchiveFile::KeyHeaderCipher() {
-  if (settings->password[0] == 0 &&
-      !AskPassword(2, Name(), settings->password, kMaxPassword)) {
-    Close();
-    UserBreak();
-  }
-  headerCipher->SetKey(settings->password, headerSalt,
-                       mainHeader.encryptionVersion >= kVersionLzAlt);
+bool ArchiveFile::CanDecryptHeaders() const {
+  return headerCipher != nullptr && settings->password[0] != 0;
 }
 
 size_t ArchiveFile::UnexpectedEnd(bool report) {
@@ -211,13 +205,16 @@ bool ArchiveFile::ZeroTailBeforePosition() {
 }
 
 size_t ArchiveFile::ReadNextHeader() {
+  // A wrong password closes the archive; whoever reads on finds its end.
+  if (!IsOpen()) return 0;
   currentBlockPosition = Tell();
   HeaderCipher* cipher = nullptr;
   if (encryptedHeaders &&
       currentBlockPosition >= startOffset + static_cast<int64_t>(kFirstEncryptedBlockOffset)) {
-    if (headerCipher == nullptr) return CorruptHeader();
+    if (!CanDecryptHeaders()) return CorruptHeader();
     if (Read(headerSalt, kSaltSize) < static_cast<int>(kSaltSize)) return 0;
-    KeyHeaderCipher();
+    headerCipher->SetKey(settings->password, headerSalt,
+                         mainHeader.encryptionVersion >= kVersionLzAlt);
     cipher = headerCipher;
   }
   HeaderReader reader(this, cipher);

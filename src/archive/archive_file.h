@@ -4,8 +4,9 @@
 //
 // Owns: the header records of the last blocks read and, when none was passed,
 // a settings record of its own. Borrows: the settings passed at construction
-// and the header cipher (null while no cipher is available; an archive with
-// encrypted headers is then not supported).
+// and the header cipher. Encrypted headers are read with that cipher and the
+// settings' password; an archive with encrypted headers is not supported
+// while either is missing (no password prompt is made here).
 #pragma once
 
 #include "archive/block_headers.h"
@@ -70,10 +71,10 @@ class ArchiveFile : public DiskFile, private ByteSource {
   int ReadBytes(void* buffer, uint32_t size) override { return Read(buffer, size); }
   bool FindMarker();
   void LookAheadForComment();
-  void KeyHeaderCipher();
+  bool CanDecryptHeaders() const;
   bool ZeroTailBeforePosition();
   // The error paths of ReadNextHeader; all return 0.
-  size_t UnexpectedEnd(bool positionsBeyondEnd);
+  size_t UnexpectedEnd(bool report);
   size_t CorruptHeader();
   void ReportFileHeaderCrc(FileBlock* header);
 

@@ -94,7 +94,9 @@ bool ReadSubBlockPayload(ArchiveFile& archive, GrowArray<uint8_t>* data, DiskFil
 
 bool ReadArchiveComment(ArchiveFile& archive, GrowArray<uint8_t>* text) {
   text->SetCount(0);
-  if (!archive.comment) return false;
+  // The look-ahead of an archive with encrypted headers closes it when the
+  // password is wrong.
+  if (!archive.comment || !archive.IsOpen()) return false;
   SavedPosition saved(archive);
   if (archive.mainHeader.start.flags & kMainOldComment) {
     // Old-style comments are not read; their block is only stepped over.

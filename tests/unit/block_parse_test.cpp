@@ -151,7 +151,9 @@ TEST(FileBlockParse, Names) {
     ParseFile(testarc::Header(e), &p);
     SCOPED_TRACE(c.what);
     EXPECT_FALSE(p.overrun);
-    if (!c.narrow.empty()) EXPECT_EQ(std::string(p.block.name), c.narrow);
+    if (!c.narrow.empty()) {
+      EXPECT_EQ(std::string(p.block.name), c.narrow);
+    }
     EXPECT_EQ(std::u16string(p.block.nameWide), c.wide);
     EXPECT_EQ((p.block.start.flags & 0x0200) != 0, c.unicodeFlagAfter);
   }
@@ -342,7 +344,7 @@ TEST(FileBlockParse, SubBlockInHeaderData) {
   };
   const Case cases[] = {
       {"no data", 0, "", "", false},
-      {"stream name", 0, "s\0t\0m\0", std::string("s\0t\0m\0", 6), false},
+      {"stream name", 0, std::string("s\0t\0m\0", 6), std::string("s\0t\0m\0", 6), false},
       {"data before the salt", 0x0400, "abcd", "abcd", false},
       // The size formula ignores the high size fields: the data is cut to
       // what the header holds.

@@ -6,6 +6,7 @@
 
 #include "archive/archive_file.h"
 #include "archive_fixture.h"
+#include "fake_cipher.h"
 
 using testarc::Entry;
 
@@ -46,7 +47,7 @@ TEST_F(CommentTest, StoredComments) {
   Entry odd = testarc::Comment(Utf16(u"ab") + "c", 1);
   const Case cases[] = {
       {"10 bytes", testarc::Comment("0123456789"), true, "0123456789"},
-      {"bytes kept as they are", testarc::Comment("\x81\r\n\x00z", 0), true, std::string("\x81\r\n\x00z", 5)},
+      {"bytes kept as they are", testarc::Comment(std::string("\x81\r\n\x00z", 5), 0), true, std::string("\x81\r\n\x00z", 5)},
       {"UTF-16", testarc::Comment(Utf16(u"A\u00E9\u20AC"), 1), true, "A\xE9\x80"},
       {"UTF-16 ends at a zero unit", testarc::Comment(Utf16(std::u16string(u"ab\0cd", 5)), 1), true, "ab"},
       {"UTF-16 of an odd length", odd, true, "ab"},
@@ -204,6 +205,24 @@ TEST_F(CommentTest, EmptyPayloadIsReadAsNothing) {
   data.SetCount(5);
   EXPECT_TRUE(ReadSubBlockPayload(a, &data, nullptr));
   EXPECT_EQ(data.Count(), 0u);
+}
+
+TEST_F(CommentTest, ArchiveClosedByAWrongPassword) {
+  FakeCipher cipher;
+  const uint8_t salt[8] = {};
+  std::string header = testarc::Header(testarc::File("x.txt", "abc"));
+  std::string bytes = testarc::kMarker + testarc::MainBlock(0x0082) + std::string(8, '\0') +
+                      FakeCipher::Encrypt(header, "right", salt) + "abc";
+  ExtractionSettings settings;
+  strcpy(settings.password, "wrong");
+  ArchiveFile a(&settings);
+  a.headerCipher = &cipher;
+  ASSERT_TRUE(Open(a, bytes));
+  EXPECT_TRUE(a.comment);
+  EXPECT_FALSE(a.IsOpen());
+  GrowArray<uint8_t> text;
+  EXPECT_FALSE(ReadArchiveComment(a, &text));
+  EXPECT_EQ(text.Count(), 0u);
 }
 
 TEST_F(CommentTest, CommentOfAnArchiveInsideAnExecutable) {

@@ -116,7 +116,9 @@ TEST_P(GoldenHeaders, MatchTheManifest) {
   const std::string archivePath = GoldenDir() + "/" + file;
   ArchiveFile a;
   ASSERT_TRUE(a.OpenArchive(archivePath.c_str(), nullptr));
-  if (file == "sfx_18a00.exe") EXPECT_EQ(a.startOffset, 0x18A00);
+  if (file == "sfx_18a00.exe") {
+    EXPECT_EQ(a.startOffset, 0x18A00);
+  }
 
   GrowArray<uint8_t> comment;
   bool hasComment = ReadArchiveComment(a, &comment);
@@ -144,7 +146,9 @@ TEST_P(GoldenHeaders, MatchTheManifest) {
     const json::Value& entry = tree[name];
     ASSERT_FALSE(entry.IsNull()) << "not in the manifest";
     EXPECT_EQ(a.IsDirectory(), entry["type"].text == "dir");
-    if (entry.Has("attributes")) EXPECT_EQ(h.attributes, static_cast<uint32_t>(entry["attributes"].Int()));
+    if (entry.Has("attributes")) {
+      EXPECT_EQ(h.attributes, static_cast<uint32_t>(entry["attributes"].Int()));
+    }
     if (!entry["mtime"].IsNull()) {
       EXPECT_EQ(LocalTime(h.modificationTime), entry["mtime"]["local"].text);
       EXPECT_EQ(h.modificationTime.remainder, static_cast<uint32_t>(entry["mtime"]["remainder_100ns"].Int()));
@@ -163,7 +167,9 @@ TEST_P(GoldenHeaders, MatchTheManifest) {
   EXPECT_EQ(a.currentBlockType, 0x7B);
 
   for (const auto& member : tree.members) {
-    if (!member.second["implicit"].boolean) EXPECT_EQ(seen.count(member.first), 1u) << member.first;
+    if (!member.second["implicit"].boolean) {
+      EXPECT_EQ(seen.count(member.first), 1u) << member.first;
+    }
   }
   Lines expectedErrors;
   for (const json::Value& m : expect["messages"].items) {
