@@ -1,0 +1,238 @@
+#include "unpack/lz_decoder.h"
+
+#include <cstring>
+
+using namespace lz;
+
+namespace {
+
+constexpr int kVersionLz = 29;
+constexpr int kVersionLzAlt = 36;
+
+// Input checks. Reads past the data are harmless (they give zeros), so these
+// margins only decide when the decoder refills and when it gives up; they are
+// part of the format's behaviour on short input and must stay as they are.
+// Each covers what is read before the next check, so a stream whose data is
+// all there never reads zeros in place of data.
+//
+// ReadBlockHeader refills first when fewer than this many bytes are left:
+// alignment (7 bits), the two flag bits and the 20 entries of the
+// code-length code (8 bits at most each).
+constexpr int kHeaderStartMargin = 25;
+static_assert(kHeaderStartMargin * 8 >= 7 + 2 + kCodeLengthSymbols * 8, "header start fits");
+// Before each coded length: the bit offset, one symbol (15 bits) and up to 7
+// extra bits.
+constexpr int kLengthSymbolMargin = 5;
+static_assert(kLengthSymbolMargin * 8 >= 7 + 15 + 7, "one coded length fits");
+// The longest LZ step: main symbol, length bits, distance symbol, upper
+// distance bits, low-distance symbol. The loop's check leaves this much.
+static_assert(7 + 15 + 5 + 15 + 14 + 15 <= BitReader::kRefillMargin * 8, "one step fits");
+
+}  // namespace
+
+LzDecoder::LzDecoder(UnpackIo& io) : window_(io) {
+  reader_.AttachSource(&io);
+  // A damaged header can mark the tables valid without building them (the
+  // lengths ran past the data); the next solid file then decodes with what
+  // the tables hold, which must be defined: empty codes, every symbol 0.
+  const uint8_t none[kTableLengths] = {};
+  BuildTable(none, kMainSymbols, &mainTable_);
+  BuildTable(none, kDistanceSymbols, &distanceTable_);
+  BuildTable(none, kLowDistanceSymbols, &lowDistanceTable_);
+  BuildTable(none, kLengthSymbols, &oldMatchLengthTable_);
+  BuildTable(none, kCodeLengthSymbols, &lengthCodeTable_);
+}
+
+void LzDecoder::Decompress(int version, bool solid) {
+  if (version != kVersionLz && version != kVersionLzAlt) return;
+  if (!solid) {
+    tablesValid_ = false;
+    memset(oldDistances_, 0, sizeof(oldDistances_));
+    repeatDistance_ = repeatLength_ = 0;
+    memset(prevLengths_, 0, sizeof(prevLengths_));
+    window_.ResetPositions();
+  }
+  reader_.Reset();
+  window_.StartFile(destSize);
+  if (!reader_.Refill()) return;
+  if ((!solid || !tablesValid_) && !ReadBlockHeader()) return;
+  if (DecodeBlocks()) window_.Flush();
+}
+
+bool LzDecoder::DecodeBlocks() {
+  for (;;) {
+    if (reader_.Position() > reader_.RefillBorder() && !reader_.Refill()) return true;
+    if (window_.NeedsFlush()) {
+      window_.Flush();
+      if (window_.PastDestSize()) return false;
+    }
+    // Only LZ blocks get this far (a PPM block header ends the file).
+    const uint32_t symbol = DecodeSymbol(reader_, mainTable_);
+    if (symbol < 256) {
+      window_.PutByte(static_cast<uint8_t>(symbol));
+    } else if (symbol >= kSymbolLongMatch) {
+      if (!LongMatch(symbol)) return false;
+    } else if (symbol >= kSymbolShortMatch) {
+      if (!ShortMatch(symbol)) return false;
+    } else if (symbol >= kSymbolOldDistance) {
+      if (!OldDistanceMatch(symbol)) return false;
+    } else if (symbol == kSymbolRepeatMatch) {
+      if (repeatLength_ != 0 && !window_.CopyMatch(repeatLength_, repeatDistance_)) return false;
+    } else if (symbol == kSymbolEndOfBlock) {
+      if (!HandleBlockEnd()) return true;
+    } else {
+      // kSymbolFilter: records are not read yet; the file ends as after a
+      // failed record.
+      return true;
+    }
+  }
+}
+
+bool LzDecoder::OldDistanceMatch(uint32_t symbol) {
+  const uint32_t k = symbol - kSymbolOldDistance;
+  const uint32_t distance = oldDistances_[k];
+  for (uint32_t i = k; i > 0; --i) oldDistances_[i] = oldDistances_[i - 1];
+  oldDistances_[0] = distance;
+  const uint32_t slot = DecodeSymbol(reader_, oldMatchLengthTable_);
+  uint32_t length = kLengthBase[slot] + 2;
+  if (kLengthBits[slot] != 0) length += reader_.ReadBits(kLengthBits[slot]);
+  repeatDistance_ = distance;
+  repeatLength_ = length;
+  return window_.CopyMatch(length, distance);
+}
+
+bool LzDecoder::ShortMatch(uint32_t symbol) {
+  const uint32_t k = symbol - kSymbolShortMatch;
+  const uint32_t distance = kShortBase[k] + 1 + reader_.ReadBits(kShortBits[k]);
+  PushDistance(distance);
+  repeatDistance_ = distance;
+  repeatLength_ = 2;
+  return window_.CopyMatch(2, distance);
+}
+
+bool LzDecoder::LongMatch(uint32_t symbol) {
+  const uint32_t k = symbol - kSymbolLongMatch;
+  uint32_t length = kLengthBase[k] + 3;
+  if (kLengthBits[k] != 0) length += reader_.ReadBits(kLengthBits[k]);
+  const uint32_t distance = ReadDistance();
+  if (distance >= kBonusDistance1) {
+    ++length;
+    if (distance >= kBonusDistance2) ++length;
+  }
+  PushDistance(distance);
+  repeatDistance_ = distance;
+  repeatLength_ = length;
+  return window_.CopyMatch(length, distance);
+}
+
+uint32_t LzDecoder::ReadDistance() {
+  const uint32_t slot = DecodeSymbol(reader_, distanceTable_);
+  uint32_t distance = kDistanceSlots.base[slot] + 1;
+  const int bits = kDistanceSlots.bits[slot];
+  if (bits == 0) return distance;
+  if (slot <= kLastDirectDistanceSlot) return distance + reader_.ReadBits(bits);
+  // Upper bits directly, the low 4 bits from their own table.
+  if (bits > 4) distance += reader_.ReadBits(bits - 4) << 4;
+  if (lowBitsRepeat_ > 0) {
+    --lowBitsRepeat_;
+    return distance + lastLowBits_;
+  }
+  const uint32_t low = DecodeSymbol(reader_, lowDistanceTable_);
+  if (low == kLowDistanceRepeat) {
+    lowBitsRepeat_ = kLowDistanceRepeatCount;
+    return distance + lastLowBits_;
+  }
+  lastLowBits_ = low;
+  return distance + low;
+}
+
+void LzDecoder::PushDistance(uint32_t distance) {
+  for (int i = kOldDistances - 1; i > 0; --i) oldDistances_[i] = oldDistances_[i - 1];
+  oldDistances_[0] = distance;
+}
+
+bool LzDecoder::HandleBlockEnd() {
+  const uint32_t v = reader_.Peek16();
+  if (v & 0x8000) {
+    // New tables follow at once, within the same file.
+    reader_.Skip(1);
+    tablesValid_ = false;
+    return ReadBlockHeader();
+  }
+  // The file ends here. Bits 0 0: the next file of a solid archive goes on
+  // with these tables; 0 1: it starts with a block header.
+  reader_.Skip(2);
+  tablesValid_ = (v & 0x4000) == 0;
+  return false;
+}
+
+bool LzDecoder::ReadBlockHeader() {
+  if (reader_.Position() > reader_.DataEnd() - kHeaderStartMargin && !reader_.Refill()) {
+    return false;
+  }
+  reader_.AlignToByte();
+  const uint32_t v = reader_.Peek16();
+  if (v & 0x8000) {
+    // A PPM block. Its decoder is not part of this one yet: the stream is
+    // treated as damaged from here.
+    blockKind_ = kBlockPpm;
+    return false;
+  }
+  blockKind_ = kBlockLz;
+  lastLowBits_ = 0;
+  lowBitsRepeat_ = 0;
+  // Without bit 14 the new lengths are not coded against the previous ones.
+  if (!(v & 0x4000)) memset(prevLengths_, 0, sizeof(prevLengths_));
+  reader_.Skip(2);
+
+  // The code-length code: 4 bits per length; 15 escapes a length of 15
+  // (followed by 0) or a run of z + 2 zero lengths (followed by z).
+  uint8_t codeLengths[kCodeLengthSymbols];
+  for (int i = 0; i < kCodeLengthSymbols;) {
+    const uint32_t x = reader_.ReadBits(4);
+    if (x != 15) {
+      codeLengths[i++] = static_cast<uint8_t>(x);
+      continue;
+    }
+    const uint32_t zeros = reader_.ReadBits(4);
+    if (zeros == 0) {
+      codeLengths[i++] = 15;
+      continue;
+    }
+    for (uint32_t n = zeros + 2; n > 0 && i < kCodeLengthSymbols; --n) codeLengths[i++] = 0;
+  }
+  BuildTable(codeLengths, kCodeLengthSymbols, &lengthCodeTable_);
+
+  // The 404 lengths: 0-15 add to the previous length (mod 16), 16/17 repeat
+  // the length before, 18/19 give zeros.
+  uint8_t lengths[kTableLengths];
+  for (int i = 0; i < kTableLengths;) {
+    if (reader_.Position() > reader_.DataEnd() - kLengthSymbolMargin && !reader_.Refill()) {
+      return false;
+    }
+    const uint32_t y = DecodeSymbol(reader_, lengthCodeTable_);
+    if (y < 16) {
+      lengths[i] = static_cast<uint8_t>((y + prevLengths_[i]) & 15);
+      ++i;
+      continue;
+    }
+    uint32_t n = y == 16 || y == 18 ? reader_.ReadBits(3) + 3 : reader_.ReadBits(7) + 11;
+    if (y < 18) {
+      // A repeat with nothing before it: no encoder writes this.
+      if (i == 0) return false;
+      for (; n > 0 && i < kTableLengths; --n, ++i) lengths[i] = lengths[i - 1];
+    } else {
+      for (; n > 0 && i < kTableLengths; --n, ++i) lengths[i] = 0;
+    }
+  }
+  tablesValid_ = true;
+  if (reader_.Overrun()) return false;
+
+  const uint8_t* next = lengths;
+  BuildTable(next, kMainSymbols, &mainTable_);
+  BuildTable(next += kMainSymbols, kDistanceSymbols, &distanceTable_);
+  BuildTable(next += kDistanceSymbols, kLowDistanceSymbols, &lowDistanceTable_);
+  BuildTable(next += kLowDistanceSymbols, kLengthSymbols, &oldMatchLengthTable_);
+  memcpy(prevLengths_, lengths, sizeof(lengths));
+  return true;
+}

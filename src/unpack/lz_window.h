@@ -1,0 +1,81 @@
+// The 4 MB circular window of the method-29 decoders and its output path:
+// bytes are decoded into the window at fillPos and handed on, from writePos,
+// only when a flush writes them out.
+//
+// Owns: the window. Borrows: the UnpackIo that takes the output.
+//
+// Invariants between steps of a decoder:
+// - fillPos and writePos lie in [0, kWindowSize).
+// - The bytes from writePos up to fillPos (around the wrap) are decoded and
+//   not yet handed on ("pending"); fillPos == writePos means none are. The
+//   window is therefore never allowed to fill up completely: a full window
+//   would look empty and its whole content would be lost. Each step writes
+//   at most kFlushRoom bytes, and the decoder flushes before a step once
+//   fewer than kFlushRoom bytes are left before writePos; a copy that would
+//   still reach writePos (a step using all of the room, or a longer copy of
+//   another decoder) flushes first (CopyMatch).
+// - Output per file is limited to destSize bytes of window data; writtenSize
+//   counts what the flushes handed on, including what the limit cut off.
+#pragma once
+
+#include "unpack/lz_format.h"
+#include "unpack/unpack_io.h"
+#include "util/types.h"
+
+class LzWindow {
+ public:
+  // Allocates the window (fatal memory error on failure) and clears it once,
+  // so that a match reaching before the start of the data copies zeros and
+  // never old heap contents.
+  explicit LzWindow(UnpackIo& io);
+  ~LzWindow();
+  LzWindow(const LzWindow&) = delete;
+  LzWindow& operator=(const LzWindow&) = delete;
+
+  // A non-solid start: both positions 0. The content is kept.
+  void ResetPositions() { fillPos_ = writePos_ = 0; }
+  // Every file: nothing written yet, at most destSize bytes to write.
+  void StartFile(int64_t destSize) {
+    destSize_ = destSize;
+    writtenSize_ = 0;
+  }
+
+  // The loop's flush rule: fewer than kFlushRoom bytes before pending data.
+  bool NeedsFlush() const {
+    return writePos_ != fillPos_ && ((writePos_ - fillPos_) & lz::kWindowMask) < lz::kFlushRoom;
+  }
+  // Hands on everything pending; writePos = fillPos.
+  void Flush();
+  // True once the flushes counted more than destSize bytes: the file ends.
+  bool PastDestSize() const { return writtenSize_ > destSize_; }
+
+  void PutByte(uint8_t byte) {
+    window_[fillPos_] = byte;
+    fillPos_ = (fillPos_ + 1) & lz::kWindowMask;
+  }
+  // Copies length bytes from distance bytes back (any 32-bit distance, taken
+  // modulo the window), byte by byte in effect: a distance below the length
+  // repeats the last distance bytes, and a distance of 0 or of the window
+  // size leaves the bytes as they are. A copy that would reach writePos
+  // flushes first; false when that flush ended the file (PastDestSize), and
+  // then nothing is copied.
+  bool CopyMatch(uint32_t length, uint32_t distance);
+
+  uint32_t FillPos() const { return fillPos_; }
+  uint32_t WritePos() const { return writePos_; }
+  int64_t WrittenSize() const { return writtenSize_; }
+  const uint8_t* Data() const { return window_; }
+
+ private:
+  void CopyWrapping(uint32_t length, uint32_t src);
+  // Writes window[start, end) around the wrap, limited by destSize.
+  void WriteSpan(uint32_t start, uint32_t end);
+  void WriteLimited(const uint8_t* data, uint32_t size);
+
+  uint8_t* window_;
+  uint32_t fillPos_ = 0;
+  uint32_t writePos_ = 0;
+  int64_t destSize_ = 0;
+  int64_t writtenSize_ = 0;
+  UnpackIo& io_;
+};
