@@ -6,16 +6,28 @@
 // carries between operations (old distances, the last match, the low-bits
 // repeat, the previous code lengths) and a 4 MB window of its own, which
 // starts zero-filled and keeps its content across files like the decoder's.
+//
+// Asked for something the format cannot express (a symbol without a code, a
+// length out of range), it stops the program: that is a fault of the test
+// that asked. Used by the tests and by the benchmark.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace lzw {
+
+#define LZW_REQUIRE(condition)                                                          \
+  do {                                                                                  \
+    if (!(condition)) {                                                                 \
+      fprintf(stderr, "%s:%d: lz stream writer: %s\n", __FILE__, __LINE__, #condition); \
+      abort();                                                                          \
+    }                                                                                   \
+  } while (0)
 
 class BitWriter {
  public:
@@ -138,7 +150,7 @@ class LzStreamWriter {
   void BlockHeader(const std::vector<uint8_t>& lengths, bool keepPrevious = false,
                    std::vector<uint8_t> codeLengthLengths = std::vector<uint8_t>(20, 5),
                    bool useRuns = false) {
-    ASSERT_EQ(lengths.size(), static_cast<size_t>(kAll));
+    LZW_REQUIRE(lengths.size() == static_cast<size_t>(kAll));
     bits_.AlignToByte();
     bits_.Put(0, 1);
     bits_.Put(keepPrevious ? 1 : 0, 1);
@@ -163,7 +175,7 @@ class LzStreamWriter {
     }
     std::vector<Code> cl = CanonicalCodes(codeLengthLengths);
     auto put = [&](uint32_t y) {
-      ASSERT_NE(cl[y].length, 0) << "code-length symbol " << y << " has no code";
+      LZW_REQUIRE(cl[y].length != 0);
       bits_.Put(cl[y].bits, cl[y].length);
     };
     for (int i = 0; i < kAll;) {
@@ -215,8 +227,8 @@ class LzStreamWriter {
   // bits must equal the previous ones).
   void LongMatch(uint32_t length, uint32_t distance, bool lowRepeat = false) {
     uint32_t coded = length - (distance >= 0x2000) - (distance >= 0x40000);
-    ASSERT_GE(coded, 3u);
-    ASSERT_LE(coded, 258u);
+    LZW_REQUIRE(coded >= 3u);
+    LZW_REQUIRE(coded <= 258u);
     int k = 27;
     while (lengthBase_[k] + 3 > coded) --k;
     Symbol(main_, 271 + k);
@@ -231,8 +243,8 @@ class LzStreamWriter {
   void ShortMatch(uint32_t distance) {
     static const uint32_t base[8] = {0, 4, 8, 16, 32, 64, 128, 192};
     static const int bits[8] = {2, 2, 3, 4, 5, 6, 6, 6};
-    ASSERT_GE(distance, 1u);
-    ASSERT_LE(distance, 256u);
+    LZW_REQUIRE(distance >= 1u);
+    LZW_REQUIRE(distance <= 256u);
     int k = 7;
     while (base[k] + 1 > distance) --k;
     Symbol(main_, 263 + k);
@@ -244,8 +256,8 @@ class LzStreamWriter {
   }
   // Old distance k (symbols 259-262), length 2 to 257.
   void OldDistance(int k, uint32_t length) {
-    ASSERT_GE(length, 2u);
-    ASSERT_LE(length, 257u);
+    LZW_REQUIRE(length >= 2u);
+    LZW_REQUIRE(length <= 257u);
     Symbol(main_, 259 + k);
     int t = 27;
     while (lengthBase_[t] + 2 > length) --t;
@@ -301,13 +313,13 @@ class LzStreamWriter {
 
  private:
   void Symbol(const std::vector<Code>& codes, uint32_t s) {
-    ASSERT_LT(s, codes.size());
-    ASSERT_NE(codes[s].length, 0) << "symbol " << s << " has no code";
+    LZW_REQUIRE(s < codes.size());
+    LZW_REQUIRE(codes[s].length != 0);
     bits_.Put(codes[s].bits, codes[s].length);
   }
   void Distance(uint32_t d, bool lowRepeat) {
-    ASSERT_GE(d, 1u);
-    ASSERT_LE(d, kWindow);
+    LZW_REQUIRE(d >= 1u);
+    LZW_REQUIRE(d <= kWindow);
     int slot = 59;
     while (distBase_[slot] + 1 > d) --slot;
     Symbol(dist_, slot);
@@ -321,11 +333,11 @@ class LzStreamWriter {
     if (b > 4) bits_.Put(extra >> 4, b - 4);
     uint32_t low = extra & 15;
     if (lowRepeat_ > 0) {
-      ASSERT_EQ(low, lastLow_) << "the decoder repeats the low bits here";
-      ASSERT_FALSE(lowRepeat);
+      LZW_REQUIRE(low == lastLow_);
+      LZW_REQUIRE(!(lowRepeat));
       --lowRepeat_;
     } else if (lowRepeat) {
-      ASSERT_EQ(low, lastLow_);
+      LZW_REQUIRE(low == lastLow_);
       Symbol(low_, 16);
       lowRepeat_ = 15;
     } else {

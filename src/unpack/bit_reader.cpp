@@ -5,76 +5,63 @@
 BitReader::~BitReader() { FreeMemory(buffer_); }
 
 void BitReader::AttachSource(UnpackIo* source) {
-  // Not cleared: bytes past dataEnd_ are never read.
+  // Not cleared: bytes past the valid data are never read.
   if (buffer_ == nullptr) buffer_ = static_cast<uint8_t*>(AllocChecked(kBufferSize));
   source_ = source;
-  data_ = buffer_;
+  cur_.data = buffer_;
   Reset();
 }
 
 void BitReader::AttachMemory(const uint8_t* data, int size) {
   source_ = nullptr;
-  data_ = data;
-  dataEnd_ = size > 0 ? size : 0;
+  cur_.data = data;
+  cur_.dataEnd = size > 0 ? size : 0;
   Reset();
 }
 
 void BitReader::Reset() {
-  bits_ = 0;
-  count_ = 0;
-  next_ = 0;
-  if (source_ != nullptr || data_ == nullptr) {
-    dataEnd_ = 0;
+  cur_.bits = 0;
+  cur_.count = 0;
+  cur_.next = 0;
+  if (source_ != nullptr || cur_.data == nullptr) {
+    cur_.dataEnd = 0;
     refillBorder_ = 0;
   } else {
-    refillBorder_ = dataEnd_ - kRefillMargin;
-  }
-}
-
-void BitReader::FillNearEnd() {
-  // Bytes are loaded one at a time up to dataEnd_; past it zeros are shifted
-  // in without touching memory, and next_ still counts them, so Position()
-  // keeps moving and shows the overrun.
-  while (count_ <= 56) {
-    uint64_t byte = next_ < dataEnd_ ? data_[next_] : 0;
-    bits_ |= byte << (56 - count_);
-    ++next_;
-    count_ += 8;
+    refillBorder_ = cur_.dataEnd - kRefillMargin;
   }
 }
 
 void BitReader::Seek(int position, int bitOffset) {
-  next_ = position;
-  bits_ = 0;
-  count_ = 0;
-  Fill();
-  bits_ <<= bitOffset;
-  count_ -= bitOffset;
+  cur_.next = position;
+  cur_.bits = 0;
+  cur_.count = 0;
+  cur_.TopUp();
+  cur_.DropHeld(bitOffset);
 }
 
 bool BitReader::Refill() {
   int position = Position();
   const int bitOffset = BitOffset();
-  const int remaining = dataEnd_ - position;
+  const int remaining = cur_.dataEnd - position;
   if (remaining < 0) return false;
   bool ok = true;
   if (source_ != nullptr) {
     if (position > kMoveThreshold) {
       memmove(buffer_, buffer_ + position, static_cast<size_t>(remaining));
-      dataEnd_ = remaining;
+      cur_.dataEnd = remaining;
       position = 0;
     }
-    const int room = (kBufferSize - dataEnd_) / kReadGranule * kReadGranule;
+    const int room = (kBufferSize - cur_.dataEnd) / kReadGranule * kReadGranule;
     if (room > 0) {
-      int got = source_->ReadPacked(buffer_ + dataEnd_, room);
+      int got = source_->ReadPacked(buffer_ + cur_.dataEnd, room);
       // A source that claims more than it was asked for has failed: its
       // count cannot be trusted.
       if (got > room || got < -1) got = -1;
-      if (got > 0) dataEnd_ += got;
+      if (got > 0) cur_.dataEnd += got;
       ok = got != -1;
     }
   }
-  refillBorder_ = dataEnd_ - kRefillMargin;
+  refillBorder_ = cur_.dataEnd - kRefillMargin;
   // The accumulator may hold zeros read past the old end where new bytes now
   // stand, and the bytes may have moved: load it again.
   Seek(position, bitOffset);
@@ -84,7 +71,7 @@ bool BitReader::Refill() {
 uint8_t BitReader::ReadInputByte() {
   if (Position() > kBufferSize - kRefillMargin) Refill();
   const int position = Position();
-  const uint8_t byte = position < dataEnd_ ? data_[position] : 0;
+  const uint8_t byte = position < cur_.dataEnd ? cur_.data[position] : 0;
   Skip(8);
   return byte;
 }

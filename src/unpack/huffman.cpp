@@ -40,7 +40,7 @@ void BuildTable(const uint8_t* lengths, int count, HuffmanTable* table) {
   table->symbolCount = static_cast<uint32_t>(count);
 
   // One entry per value of the top kQuickBits bits, found with the search of
-  // DecodeLongCode run at the block's smallest value; the length only grows
+  // LongCodeEntry run at the block's smallest value; the length only grows
   // with the value, so one pass suffices.
   constexpr int kShift = 16 - HuffmanTable::kQuickBits;
   int length = 1;
@@ -53,10 +53,9 @@ void BuildTable(const uint8_t* lengths, int count, HuffmanTable* table) {
   }
 }
 
-uint32_t DecodeLongCode(BitReader& reader, const HuffmanTable& table, uint32_t v) {
+uint32_t LongCodeEntry(const HuffmanTable& table, uint32_t v) {
   // The quick table said: longer than kQuickBits, so v >= limit[kQuickBits].
   int length = HuffmanTable::kQuickBits + 1;
   while (length < HuffmanTable::kMaxLength && v >= table.limit[length]) ++length;
-  reader.Skip(length);
-  return SymbolAt(table, length, v);
+  return SymbolAt(table, length, v) << 4 | static_cast<uint32_t>(length);
 }

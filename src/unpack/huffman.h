@@ -41,19 +41,24 @@ static_assert(HuffmanTable::kMaxSymbols < (1 << 12), "symbol and length share a 
 // bits of each length are used).
 void BuildTable(const uint8_t* lengths, int count, HuffmanTable* table);
 
-// The part of DecodeSymbol for codes longer than kQuickBits; v is the peek
-// with its lowest bit cleared.
-uint32_t DecodeLongCode(BitReader& reader, const HuffmanTable& table, uint32_t v);
+// For a peek v with its lowest bit cleared whose code is longer than
+// kQuickBits: the symbol << 4 | the code's length, as a quick entry would be.
+uint32_t LongCodeEntry(const HuffmanTable& table, uint32_t v);
 
 // Decodes one symbol and consumes its code (1 to 15 bits). Clearing the
 // lowest peeked bit keeps v below every capped limit, so a length is always
 // found; an index past the alphabet yields symbols[0].
+inline uint32_t DecodeHeld(BitCursor& cursor, const HuffmanTable& table) {  // 15 bits held
+  const uint32_t v = cursor.Peek16Held() & 0xFFFE;
+  uint32_t entry = table.quick[v >> (16 - HuffmanTable::kQuickBits)];
+  if (!(entry & 15)) entry = LongCodeEntry(table, v);
+  cursor.DropHeld(static_cast<int>(entry & 15));
+  return entry >> 4;
+}
 inline uint32_t DecodeSymbol(BitReader& reader, const HuffmanTable& table) {
   const uint32_t v = reader.Peek16() & 0xFFFE;
-  const uint32_t entry = table.quick[v >> (16 - HuffmanTable::kQuickBits)];
-  if (entry & 15) {
-    reader.Skip(static_cast<int>(entry & 15));
-    return entry >> 4;
-  }
-  return DecodeLongCode(reader, table, v);
+  uint32_t entry = table.quick[v >> (16 - HuffmanTable::kQuickBits)];
+  if (!(entry & 15)) entry = LongCodeEntry(table, v);
+  reader.Skip(static_cast<int>(entry & 15));
+  return entry >> 4;
 }

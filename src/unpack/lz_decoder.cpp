@@ -27,6 +27,9 @@ static_assert(kLengthSymbolMargin * 8 >= 7 + 15 + 7, "one coded length fits");
 // The longest LZ step: main symbol, length bits, distance symbol, upper
 // distance bits, low-distance symbol. The loop's check leaves this much.
 static_assert(7 + 15 + 5 + 15 + 14 + 15 <= BitReader::kRefillMargin * 8, "one step fits");
+// The loop reads a step from two top-ups of at least 56 bits each: main
+// symbol and length bits (or the old-match length), then the distance.
+static_assert(15 + 5 <= 56 && 15 + 15 + 5 <= 56 && 15 + 14 + 15 <= 56, "reads fit the top-ups");
 
 }  // namespace
 
@@ -59,62 +62,31 @@ void LzDecoder::Decompress(int version, bool solid) {
   if (DecodeBlocks()) window_.Flush();
 }
 
-bool LzDecoder::DecodeBlocks() {
-  for (;;) {
-    if (reader_.Position() > reader_.RefillBorder() && !reader_.Refill()) return true;
-    if (window_.NeedsFlush()) {
-      window_.Flush();
-      if (window_.PastDestSize()) return false;
-    }
-    // Only LZ blocks get this far (a PPM block header ends the file).
-    const uint32_t symbol = DecodeSymbol(reader_, mainTable_);
-    if (symbol < 256) {
-      window_.PutByte(static_cast<uint8_t>(symbol));
-    } else if (symbol >= kSymbolLongMatch) {
-      if (!LongMatch(symbol)) return false;
-    } else if (symbol >= kSymbolShortMatch) {
-      if (!ShortMatch(symbol)) return false;
-    } else if (symbol >= kSymbolOldDistance) {
-      if (!OldDistanceMatch(symbol)) return false;
-    } else if (symbol == kSymbolRepeatMatch) {
-      if (repeatLength_ != 0 && !window_.CopyMatch(repeatLength_, repeatDistance_)) return false;
-    } else if (symbol == kSymbolEndOfBlock) {
-      if (!HandleBlockEnd()) return true;
-    } else {
-      // kSymbolFilter: records are not read yet; the file ends as after a
-      // failed record.
-      return true;
-    }
-  }
-}
-
-bool LzDecoder::OldDistanceMatch(uint32_t symbol) {
+inline bool LzDecoder::OldDistanceMatch(BitCursor& in, uint32_t symbol) {
   const uint32_t k = symbol - kSymbolOldDistance;
   const uint32_t distance = oldDistances_[k];
   for (uint32_t i = k; i > 0; --i) oldDistances_[i] = oldDistances_[i - 1];
   oldDistances_[0] = distance;
-  const uint32_t slot = DecodeSymbol(reader_, oldMatchLengthTable_);
-  uint32_t length = kLengthBase[slot] + 2;
-  if (kLengthBits[slot] != 0) length += reader_.ReadBits(kLengthBits[slot]);
+  const uint32_t slot = DecodeHeld(in, oldMatchLengthTable_);
+  const uint32_t length = kLengthBase[slot] + 2 + in.ReadHeld(kLengthBits[slot]);
   repeatDistance_ = distance;
   repeatLength_ = length;
   return window_.CopyMatch(length, distance);
 }
 
-bool LzDecoder::ShortMatch(uint32_t symbol) {
+inline bool LzDecoder::ShortMatch(BitCursor& in, uint32_t symbol) {
   const uint32_t k = symbol - kSymbolShortMatch;
-  const uint32_t distance = kShortBase[k] + 1 + reader_.ReadBits(kShortBits[k]);
+  const uint32_t distance = kShortBase[k] + 1 + in.ReadHeld(kShortBits[k]);
   PushDistance(distance);
   repeatDistance_ = distance;
   repeatLength_ = 2;
   return window_.CopyMatch(2, distance);
 }
 
-bool LzDecoder::LongMatch(uint32_t symbol) {
+inline bool LzDecoder::LongMatch(BitCursor& in, uint32_t symbol) {
   const uint32_t k = symbol - kSymbolLongMatch;
-  uint32_t length = kLengthBase[k] + 3;
-  if (kLengthBits[k] != 0) length += reader_.ReadBits(kLengthBits[k]);
-  const uint32_t distance = ReadDistance();
+  uint32_t length = kLengthBase[k] + 3 + in.ReadHeld(kLengthBits[k]);
+  const uint32_t distance = ReadDistance(in);
   if (distance >= kBonusDistance1) {
     ++length;
     if (distance >= kBonusDistance2) ++length;
@@ -125,25 +97,77 @@ bool LzDecoder::LongMatch(uint32_t symbol) {
   return window_.CopyMatch(length, distance);
 }
 
-uint32_t LzDecoder::ReadDistance() {
-  const uint32_t slot = DecodeSymbol(reader_, distanceTable_);
+inline uint32_t LzDecoder::ReadDistance(BitCursor& in) {
+  in.TopUp();  // the symbol, up to 14 bits, the low symbol: 44 bits
+  const uint32_t slot = DecodeHeld(in, distanceTable_);
   uint32_t distance = kDistanceSlots.base[slot] + 1;
   const int bits = kDistanceSlots.bits[slot];
-  if (bits == 0) return distance;
-  if (slot <= kLastDirectDistanceSlot) return distance + reader_.ReadBits(bits);
+  if (slot <= kLastDirectDistanceSlot) return distance + in.ReadHeld(bits);
   // Upper bits directly, the low 4 bits from their own table.
-  if (bits > 4) distance += reader_.ReadBits(bits - 4) << 4;
+  distance += in.ReadHeld(bits - 4) << 4;
   if (lowBitsRepeat_ > 0) {
     --lowBitsRepeat_;
     return distance + lastLowBits_;
   }
-  const uint32_t low = DecodeSymbol(reader_, lowDistanceTable_);
+  const uint32_t low = DecodeHeld(in, lowDistanceTable_);
   if (low == kLowDistanceRepeat) {
     lowBitsRepeat_ = kLowDistanceRepeatCount;
     return distance + lastLowBits_;
   }
   lastLowBits_ = low;
   return distance + low;
+}
+
+// The loop works on a copy of the input cursor, kept in registers; it goes
+// back to the reader before anything else reads from it (Refill, the end of
+// a block) and whenever the loop ends.
+bool LzDecoder::DecodeBlocks() {
+  BitCursor in = reader_.Cursor();
+  int refillBorder = reader_.RefillBorder();
+  for (;;) {
+    if (in.Position() > refillBorder) {
+      reader_.SetCursor(in);
+      if (!reader_.Refill()) return true;
+      in = reader_.Cursor();
+      refillBorder = reader_.RefillBorder();
+    }
+    if (window_.NeedsFlush()) {
+      window_.Flush();
+      if (window_.PastDestSize()) break;
+    }
+    // Only LZ blocks get this far (a PPM block header ends the file). A step
+    // reads at most 20 bits before the distance, which tops up again.
+    in.TopUp();
+    const uint32_t symbol = DecodeHeld(in, mainTable_);
+    if (symbol < 256) {
+      window_.PutByte(static_cast<uint8_t>(symbol));
+      continue;
+    }
+    bool copied = true;
+    if (symbol >= kSymbolLongMatch) {
+      copied = LongMatch(in, symbol);
+    } else if (symbol >= kSymbolShortMatch) {
+      copied = ShortMatch(in, symbol);
+    } else if (symbol >= kSymbolOldDistance) {
+      copied = OldDistanceMatch(in, symbol);
+    } else if (symbol == kSymbolRepeatMatch) {
+      copied = repeatLength_ == 0 || window_.CopyMatch(repeatLength_, repeatDistance_);
+    } else if (symbol == kSymbolEndOfBlock) {
+      reader_.SetCursor(in);
+      if (!HandleBlockEnd()) return true;
+      in = reader_.Cursor();
+      refillBorder = reader_.RefillBorder();
+    } else {
+      // kSymbolFilter: records are not read yet; the file ends as after a
+      // failed record.
+      reader_.SetCursor(in);
+      return true;
+    }
+    if (!copied) break;
+  }
+  // A flush took writtenSize past destSize: the file ends without another.
+  reader_.SetCursor(in);
+  return false;
 }
 
 void LzDecoder::PushDistance(uint32_t distance) {

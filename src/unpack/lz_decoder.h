@@ -61,10 +61,10 @@ class LzDecoder {
   // After main symbol 256: true to go on decoding this file.
   bool HandleBlockEnd();
   // Main symbols 259 to 298; false when the copy ended the file.
-  bool OldDistanceMatch(uint32_t symbol);
-  bool ShortMatch(uint32_t symbol);
-  bool LongMatch(uint32_t symbol);
-  uint32_t ReadDistance();
+  bool OldDistanceMatch(BitCursor& in, uint32_t symbol);
+  bool ShortMatch(BitCursor& in, uint32_t symbol);
+  bool LongMatch(BitCursor& in, uint32_t symbol);
+  uint32_t ReadDistance(BitCursor& in);
   void PushDistance(uint32_t distance);
 
   BitReader reader_;

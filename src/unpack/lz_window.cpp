@@ -37,7 +37,7 @@ void LzWindow::WriteLimited(const uint8_t* data, uint32_t size) {
   writtenSize_ += size;
 }
 
-bool LzWindow::CopyMatch(uint32_t length, uint32_t distance) {
+bool LzWindow::CopyMatchAnywhere(uint32_t length, uint32_t distance) {
   const uint32_t room = (writePos_ - fillPos_) & kWindowMask;
   if (room != 0 && length >= room) {
     Flush();

@@ -18,6 +18,8 @@
 //   counts what the flushes handed on, including what the limit cut off.
 #pragma once
 
+#include <cstring>
+
 #include "unpack/lz_format.h"
 #include "unpack/unpack_io.h"
 #include "util/types.h"
@@ -59,7 +61,21 @@ class LzWindow {
   // size leaves the bytes as they are. A copy that would reach writePos
   // flushes first; false when that flush ended the file (PastDestSize), and
   // then nothing is copied.
-  bool CopyMatch(uint32_t length, uint32_t distance);
+  bool CopyMatch(uint32_t length, uint32_t distance) {
+    // Most matches are short (2 to 16 bytes) and from further back than they
+    // are long: copied here with two overlapping moves, when neither range
+    // reaches the window's end and the copy stays short of writePos.
+    const uint32_t dst = fillPos_;
+    const uint32_t src = (dst - distance) & lz::kWindowMask;
+    if (length - 2 <= kShortCopy - 2 && distance >= kShortCopy &&
+        dst + kShortCopy <= lz::kWindowSize && src + kShortCopy <= lz::kWindowSize &&
+        ((writePos_ - dst - 1) & lz::kWindowMask) >= length) {
+      CopyShort(window_ + dst, window_ + src, length);
+      fillPos_ = (dst + length) & lz::kWindowMask;
+      return true;
+    }
+    return CopyMatchAnywhere(length, distance);
+  }
 
   uint32_t FillPos() const { return fillPos_; }
   uint32_t WritePos() const { return writePos_; }
@@ -67,6 +83,22 @@ class LzWindow {
   const uint8_t* Data() const { return window_; }
 
  private:
+  static constexpr uint32_t kShortCopy = 16;
+  // 2 <= length <= 16, ranges apart: each pair of moves covers exactly
+  // [0, length), the second overlapping the first.
+  static void CopyShort(uint8_t* to, const uint8_t* from, uint32_t length) {
+    if (length >= 8) {
+      memcpy(to, from, 8);
+      memcpy(to + length - 8, from + length - 8, 8);
+    } else if (length >= 4) {
+      memcpy(to, from, 4);
+      memcpy(to + length - 4, from + length - 4, 4);
+    } else {
+      memcpy(to, from, 2);
+      memcpy(to + length - 2, from + length - 2, 2);
+    }
+  }
+  bool CopyMatchAnywhere(uint32_t length, uint32_t distance);
   void CopyWrapping(uint32_t length, uint32_t src);
   // Writes window[start, end) around the wrap, limited by destSize.
   void WriteSpan(uint32_t start, uint32_t end);

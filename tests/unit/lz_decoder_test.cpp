@@ -245,7 +245,8 @@ TEST(LzBlockHeader, ARepeatWithNothingBeforeItEndsTheFileUnwritten) {
   for (int i = 0; i < 20; ++i) b.Put(5, 4);  // code-length code: 5 bits each
   b.Put(16, 5);                              // repeat the previous length: there is none
   b.Put(0, 3);
-  b.Put(0, 64);
+  b.Put(0, 32);
+  b.Put(0, 32);
   lzcmp::FileInput f;
   f.packed = b.Bytes();
   ExpectDecodes({f}, {""});

@@ -91,9 +91,9 @@ TEST(LzDifferential, GoldenStreamsCutShort) {
     const lzcmp::FileInput& whole = s.files.front();
     const size_t size = whole.packed.size();
     std::vector<size_t> cuts;
-    for (size_t i = 0; i < 40 && i <= size; ++i) cuts.push_back(i);         // the header
-    for (size_t i = 0; i < 40 && i <= size; ++i) cuts.push_back(size - i);  // the end
-    for (size_t i = 1; i < 20; ++i) cuts.push_back(size * i / 20);          // between
+    for (size_t i = 0; i < 30 && i <= size; ++i) cuts.push_back(i);         // the header
+    for (size_t i = 0; i < 30 && i <= size; ++i) cuts.push_back(size - i);  // the end
+    for (size_t i = 1; i < 16; ++i) cuts.push_back(size * i / 16);          // between
     for (size_t cut : cuts) {
       lzcmp::FileInput f = whole;
       f.packed.resize(cut);

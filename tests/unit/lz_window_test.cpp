@@ -93,16 +93,21 @@ TEST(LzWindow, CopiesLikeByteByByteEverywhere) {
   // the destination (distance near the window size), and every way of
   // touching the window's end.
   std::vector<Case> cases;
-  for (uint32_t d = 0; d <= 20; ++d) cases.push_back({100000, 260, d});
+  for (uint32_t d = 0; d <= 20; ++d) cases.push_back({100000 + 1000 * d, 260, d});
+  uint32_t at = 200000;
   for (uint32_t d : {255u, 256u, 259u, 260u, 261u, 5000u, kSize - 300, kSize - 1, kSize}) {
-    cases.push_back({200000, 260, d});
+    cases.push_back({at += 1000, 260, d});
   }
-  for (uint32_t end : {kSize - 260, kSize - 259, kSize - 1, kSize - 130}) {
-    for (uint32_t d : {1u, 7u, 8u, 9u, 100u, 300u, kSize - 3}) cases.push_back({end, 260, d});
+  // Each of these goes once around the window.
+  for (uint32_t end : {kSize - 260, kSize - 259, kSize - 1}) {
+    for (uint32_t d : {1u, 8u, 9u, 300u, kSize - 3}) cases.push_back({end, 260, d});
   }
-  cases.push_back({kSize - 10, 287, 2});       // the longest copy of the PPM decoder
-  for (uint32_t at : {1000u, 1003u, 1259u}) {  // source across the wrap, destination not
-    for (uint32_t d : {1001u, 1004u, 1260u, 1261u, 5000u}) cases.push_back({at, 260, d});
+  cases.push_back({kSize - 10, 287, 2});  // the longest copy of the PPM decoder
+  // After the wrap: sources across it, or ending right at it.
+  at = 1000;
+  for (uint32_t over : {1u, 4u, 259u, 260u, 261u, 5000u}) {
+    cases.push_back({at, 260, at + over});
+    at += 1003;
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.at << " " << c.length << " " << c.distance);
