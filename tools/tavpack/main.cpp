@@ -45,6 +45,10 @@ class Reporter {
   ConsoleProgress* progress_;
 };
 
+std::string Count(uint64_t count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 std::string Quoted(const std::u16string& name) { return "'" + WideToConsole(name) + "'"; }
 
 char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? c + (u'a' - u'A') : c; }
@@ -284,9 +288,9 @@ bool Pack(const Options& options) {
     return false;
   }
   if (!options.quiet) {
-    std::string summary = WideToConsole(output) + ": " + std::to_string(prepared.files) +
-                          " files, " + std::to_string(prepared.folders) + " folders, " +
-                          std::to_string(prepared.totalBytes) + " bytes of data";
+    std::string summary = WideToConsole(output) + ": " + Count(prepared.files, "file") + ", " +
+                          Count(prepared.folders, "folder") + ", " +
+                          Count(prepared.totalBytes, "byte") + " of data";
     if (!comment.bytes.empty()) summary += comment.utf16 ? ", comment in UTF-16" : ", comment";
     if (!module.empty()) summary += ", installer module";
     std::printf("%s\n", summary.c_str());

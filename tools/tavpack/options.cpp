@@ -120,11 +120,14 @@ const char* HelpText() {
          "\n"
          "Options:\n"
          "  -o, --output OUTPUT   the archive or installer to write (replaced if it exists)\n"
-         "      --sfx MODULE      put the installer module MODULE in front of the archive\n"
+         "      --sfx MODULE      put the installer module MODULE in front of the archive;\n"
+         "                        it must be at most 524272 bytes (the installer looks for\n"
+         "                        its archive that far) and must not hold the archive marker\n"
          "  -c, --comment FILE    store FILE as the archive comment (the installer script);\n"
-         "                        UTF-8 or UTF-16 text (with a byte-order mark) is stored in\n"
-         "                        the ANSI code page when it holds every character, else as\n"
-         "                        UTF-16; other bytes are stored as they are\n"
+         "                        UTF-8 text, or UTF-16 text with a byte-order mark, is\n"
+         "                        stored in the ANSI code page when that holds every\n"
+         "                        character, else as UTF-16; other bytes (ANSI text) are\n"
+         "                        stored as they are\n"
          "  -m0                   store the files as they are (the only method so far)\n"
          "  -q, --quiet           no progress, warnings or summary; errors only\n"
          "  -h, --help            this text\n"
@@ -132,7 +135,8 @@ const char* HelpText() {
          "\n"
          "Progress is shown on standard error when it is a terminal.\n"
          "\n"
-         "Exit status: 0 success, 1 failure (nothing is left at OUTPUT), 2 usage error.\n";
+         "Exit status: 0 success, 1 failure (a partly written OUTPUT is removed), 2 usage\n"
+         "error.\n";
 }
 
 }  // namespace tavpack
