@@ -3,7 +3,8 @@
 // Growth: capacity becomes old + old / 4 + 32, or the needed count when that
 // is larger; a count at or below the capacity only changes the count. Memory
 // comes from the process heap and is not zero-filled; a failed allocation is
-// the fatal memory error.
+// the fatal memory error, and so is a count whose size in bytes does not fit
+// in size_t (a count read from an archive must not wrap into a small block).
 #pragma once
 
 #include <type_traits>
@@ -36,10 +37,12 @@ class GrowArray {
     }
     count_ = count;
   }
-  void Add(size_t more) { SetCount(count_ + more); }
+  // A sum past SIZE_MAX stays SIZE_MAX, which no allocation can satisfy.
+  void Add(size_t more) { SetCount(more > SIZE_MAX - count_ ? SIZE_MAX : count_ + more); }
   void Push(const T& value) {
+    T copy = value;  // value may be an element, which growing would move
     Add(1);
-    data_[count_ - 1] = value;
+    data_[count_ - 1] = copy;
   }
   // Releases the memory; count and capacity become 0.
   void Reset() {
@@ -50,7 +53,7 @@ class GrowArray {
 
  private:
   void Reserve(size_t capacity) {
-    data_ = static_cast<T*>(ResizeChecked(data_, capacity * sizeof(T)));
+    data_ = static_cast<T*>(ResizeArrayChecked(data_, capacity, sizeof(T)));
     capacity_ = capacity;
   }
 
