@@ -169,12 +169,7 @@ TEST_F(TavpackTree, PackedTreeReadsBack) {
   ASSERT_TRUE(writer.WriteStart());
   for (const SourceEntry& source : entries) {
     tavpack::ArchiveEntry entry;
-    ASSERT_EQ(tavpack::BuildNameField(source.archiveName, &entry.name), tavpack::NameError::kNone);
-    entry.isDirectory = source.isDirectory;
-    entry.attributes = tavpack::ArchivedAttributes(source.attributes, source.isDirectory);
-    entry.modified.year = 2001;
-    entry.modified.month = entry.modified.day = 1;
-    entry.size = source.size;
+    ASSERT_EQ(tavpack::ToArchiveEntry(source, &entry), tavpack::NameError::kNone);
     if (entry.isDirectory) {
       ASSERT_TRUE(writer.WriteDirectory(entry));
       continue;

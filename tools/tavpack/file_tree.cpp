@@ -6,6 +6,7 @@
 #include "tavpack/file_io.h"
 #include "tavpack/name_encoding.h"
 #include "tavpack/utf8.h"
+#include "util/time_record.h"
 
 namespace tavpack {
 
@@ -156,6 +157,16 @@ bool SortEntries(std::vector<SourceEntry>* entries, std::string* error) {
   }
   *entries = std::move(sorted);
   return true;
+}
+
+NameError ToArchiveEntry(const SourceEntry& source, ArchiveEntry* out) {
+  *out = ArchiveEntry();
+  NameError error = BuildNameField(source.archiveName, &out->name);
+  out->isDirectory = source.isDirectory;
+  out->attributes = ArchivedAttributes(source.attributes, source.isDirectory);
+  FileTimeToRecord(&out->modified, source.modifiedUtc);
+  out->size = source.size;
+  return error;
 }
 
 }  // namespace tavpack

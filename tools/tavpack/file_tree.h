@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tavpack/archive_writer.h"
+#include "tavpack/name_encoding.h"
 #include "util/types.h"
 
 namespace tavpack {
@@ -30,5 +32,9 @@ bool CollectInput(const std::u16string& input, std::vector<SourceEntry>* out, st
 // inputs become one (the first input's); any other name given twice is an
 // error.
 bool SortEntries(std::vector<SourceEntry>* entries, std::string* error);
+
+// The entry as the writer takes it: the name field, the attributes to keep
+// and the modification time in local time.
+NameError ToArchiveEntry(const SourceEntry& source, ArchiveEntry* out);
 
 }  // namespace tavpack

@@ -176,17 +176,13 @@ bool PrepareEntries(const Options& options, const std::u16string& output, Prepar
   }
   for (const SourceEntry& source : out->sources) {
     ArchiveEntry entry;
-    NameError nameError = BuildNameField(source.archiveName, &entry.name);
+    NameError nameError = ToArchiveEntry(source, &entry);
     if (nameError != NameError::kNone) {
       report->Error(Quoted(source.path) + (nameError == NameError::kEmpty
                                                ? ": the name is empty"
                                                : ": the name is too long to be stored"));
       return false;
     }
-    entry.isDirectory = source.isDirectory;
-    entry.attributes = ArchivedAttributes(source.attributes, source.isDirectory);
-    entry.modified = LocalTime(source.modifiedUtc);
-    entry.size = source.size;
     if (EncodeModificationTime(entry.modified).clamped) {
       report->Warning(Quoted(source.path) +
                       ": the time lies outside 1980 to 2107; the nearest one is stored");
