@@ -12,6 +12,7 @@
 #include "tavpack/file_tree.h"
 #include "tavpack/name_encoding.h"
 #include "tavpack/utf8.h"
+#include "temp_dir.h"
 #include "unit/tavpack_blocks.h"
 
 namespace {
@@ -23,9 +24,7 @@ class TavpackTree : public ::testing::Test {
  protected:
   void SetUp() override {
     std::error_code error;
-    root_ = fs::temp_directory_path(error) /
-            ("tavpack_tree_" + std::to_string(reinterpret_cast<uintptr_t>(this) & 0xFFFFFF));
-    fs::remove_all(root_, error);
+    root_ = dir_.Path();
     ASSERT_TRUE(fs::create_directories(root_ / "in" / "a" / "sub", error)) << error.message();
     fs::create_directories(root_ / "other" / "a", error);
     fs::create_directories(root_ / "dup", error);
@@ -36,13 +35,6 @@ class TavpackTree : public ::testing::Test {
     Write(root_ / "other" / "a" / "y.txt", "y");
     Write(root_ / "dup" / "b.txt", "other b");
     Write(root_ / "single.txt", "single");
-  }
-  void TearDown() override {
-    std::error_code error;
-    for (const auto& entry : fs::recursive_directory_iterator(root_, error)) {
-      fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, error);
-    }
-    fs::remove_all(root_, error);
   }
   static void Write(const fs::path& path, const std::string& text) {
 #ifdef _WIN32
@@ -72,6 +64,7 @@ class TavpackTree : public ::testing::Test {
     return true;
   }
 
+  TempDir dir_;
   fs::path root_;
 };
 
