@@ -3,8 +3,10 @@
 
 #include "shell/command_line.h"
 #include "shell/run_state.h"
+#include "util/charset.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  InitLeadByteTable();
   CommandLineInfo commandLine;
   ParseCommandLine(GetCommandLineA(), &commandLine);
   lstrcpynA(g_run.passThroughArgs, commandLine.passThroughArgs, kMaxPath);
