@@ -1,5 +1,8 @@
 // Entry point of the installer module.
 #include <windows.h>
+// windows.h maps these two old names onto its own conversion calls.
+#undef OemToAnsi
+#undef AnsiToOem
 
 #include "shell/command_line.h"
 #include "shell/run_state.h"
