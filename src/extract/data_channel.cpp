@@ -16,6 +16,7 @@ namespace {
 
 constexpr uint32_t kStoredChunk = 65536;
 constexpr int kCipherBlock = 16;
+constexpr uint32_t kMaxWrite = 0x40000000;  // one system write at most
 
 }  // namespace
 
@@ -113,15 +114,19 @@ int DataChannel::ReadPacked(uint8_t* buffer, int count) {
   return result;
 }
 
-void DataChannel::WriteUnpacked(const uint8_t* data, uint32_t size) {
+void DataChannel::WriteUnpacked(const uint8_t* data, size_t size) {
   if (memoryOutput) {
     if (size <= memoryRoom) {
       if (size != 0) memcpy(memoryCursor, data, size);
       memoryCursor += size;
-      memoryRoom -= size;
+      memoryRoom -= static_cast<uint32_t>(size);
     }
   } else if (!noOutput && destination != nullptr) {
-    destination->Write(data, size);
+    for (size_t done = 0; done < size;) {
+      uint32_t piece = size - done > kMaxWrite ? kMaxWrite : static_cast<uint32_t>(size - done);
+      destination->Write(data + done, piece);
+      done += piece;
+    }
   }
   if (!unpackOnly) unpackedCrc = Crc32Update(unpackedCrc, data, size);
   BreakCheck();

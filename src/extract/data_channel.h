@@ -8,7 +8,7 @@
 // memory buffer and the cipher; owns nothing.
 #pragma once
 
-#include "unpack/decompressor.h"
+#include "unpack/unpack_io.h"
 #include "util/types.h"
 
 class ArchiveFile;
@@ -16,7 +16,7 @@ class DiskFile;
 class FileCipher;
 struct FileBlock;
 
-class DataChannel : public UnpackStream {
+class DataChannel : public UnpackIo {
  public:
   DataChannel() { Reset(); }
   DataChannel(const DataChannel&) = delete;
@@ -34,7 +34,7 @@ class DataChannel : public UnpackStream {
   // count must be a multiple of 16 when the data is decrypted (the buffer
   // then holds the total rounded up to 16).
   int ReadPacked(uint8_t* buffer, int count) override;
-  void WriteUnpacked(const uint8_t* data, uint32_t size) override;
+  void WriteUnpacked(const uint8_t* data, size_t size) override;
   // Copies stored data: at most size bytes (none for a negative size) reach
   // the output, but all packed bytes are read.
   void CopyStored(int64_t size);

@@ -4,8 +4,8 @@
 // decode. Callers learn that from DecodesVersion and report the entry as of
 // an unknown method; nothing is ever written in place of decoded data.
 
-Decompressor::Decompressor(UnpackStream& stream) : stream_(stream) {}
+Decompressor::Decompressor(UnpackIo& io) : io_(io) {}
 
-bool Decompressor::DecodesVersion(uint32_t /*version*/) { return false; }
+bool Decompressor::DecodesVersion(int /*version*/) { return false; }
 
-void Decompressor::Decompress(uint32_t /*method*/, bool /*solid*/) {}
+void Decompressor::Decompress(int /*method*/, bool /*solid*/) {}
