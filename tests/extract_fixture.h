@@ -16,6 +16,12 @@
 #include "ui/prompts.h"
 #include "util/fs.h"
 
+struct ExtractOptions {
+  char command = 'X';
+  const char* password = "";
+  bool intoCurrentFolder = false;  // destination empty, the process in "out"
+};
+
 class ExtractTest : public ArchiveTest {
  protected:
   void SetUp() override {
@@ -29,14 +35,8 @@ class ExtractTest : public ArchiveTest {
     ArchiveTest::TearDown();
   }
 
-  struct Options {
-    char command = 'X';
-    const char* password = "";
-    bool intoCurrentFolder = false;  // destination empty, the process in "out"
-  };
-
   // Extracts the archive file into "out"; returns the files attempted.
-  uint32_t ExtractFile(const std::string& archivePath, const Options& options) {
+  uint32_t ExtractFile(const std::string& archivePath, const ExtractOptions& options) {
     ExtractionSettings settings;
     settings.command = options.command;
     settings.fileMasks.Add("*");
@@ -50,12 +50,14 @@ class ExtractTest : public ArchiveTest {
       std::strncpy(settings.destination, (dest + "\\").c_str(), kMaxPath - 1);
     }
     Extractor extractor;
-    if (cipher != nullptr) extractor.channel.cipher = cipher;
+    extractor.channel.cipher = cipher;
     RunExtraction(extractor, settings);
-    if (options.intoCurrentFolder) EXPECT_TRUE(plat::SetCurrentFolderA(previous));
+    if (options.intoCurrentFolder) {
+      EXPECT_TRUE(plat::SetCurrentFolderA(previous));
+    }
     return extractor.filesExtracted;
   }
-  uint32_t Extract(const std::string& bytes, const Options& options = Options()) {
+  uint32_t Extract(const std::string& bytes, const ExtractOptions& options = ExtractOptions()) {
     return ExtractFile(WriteArchive(bytes, "x" + std::to_string(++written) + ".tav"), options);
   }
 

@@ -67,6 +67,8 @@ void TakeNames(FileBlock& header, EntryPlan* plan) {
   plan->unicode = (header.start.flags & kFileUnicodeName) && NtMajorVersion() != 0;
   if (plan->unicode) {
     MakeSafePathW(header.nameWide, plan->nameWide);
+    // Nothing left of the Unicode name would name the destination itself.
+    if (plan->nameWide[0] == 0) plan->unicode = false;
     char converted[kMaxPath];
     if (WideToAnsi(plan->nameWide, converted, kMaxPath) && IsCreatableName(converted)) {
       CopyName(plan->name, converted);
@@ -263,6 +265,15 @@ bool ExtractFileEntry(Extractor& x, ExtractionSettings& settings, ArchiveFile& a
     LogError(LoadText(kMsgUnknownMethod), plan.name);
     plan.extract = false;
     SetExitCode(kExitWarning);
+  }
+
+  // A name of which nothing is left (".." alone) would name the destination
+  // folder itself: that is never replaced, nor given the entry's attributes.
+  if (plan.extract && plan.name[0] == '\0' && !testing) {
+    LogError(LoadText(archive.IsDirectory() ? kMsgCannotCreateFolder : kMsgCannotCreate),
+             x.outputName);
+    SetExitCode(kExitCreate);
+    plan.extract = false;
   }
 
   DiskFile out;
