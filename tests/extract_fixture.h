@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -75,8 +76,9 @@ class ExtractTest : public ArchiveTest {
   }
   std::string Contents(const std::string& relative) const { return ReadWholeFile(Out(relative)); }
   void Put(const std::string& relative, const std::string& data) {
-    MakeFolders(Out(relative).c_str(), nullptr, true);
+    std::filesystem::create_directories(std::filesystem::path(Out(relative)).parent_path());
     WriteWholeFile(Out(relative), data);
+    ASSERT_EQ(ReadWholeFile(Out(relative)), data);
   }
   // Every line of the log, errors marked "!".
   Lines Log() const {
