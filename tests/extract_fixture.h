@@ -75,6 +75,8 @@ class ExtractTest : public ArchiveTest {
     return FileExists(Out(relative).c_str(), nullptr);
   }
   std::string Contents(const std::string& relative) const { return ReadWholeFile(Out(relative)); }
+  // The destination as a wide name (it is plain ASCII).
+  std::u16string WideDest() const { return std::u16string(dest.begin(), dest.end()); }
   void Put(const std::string& relative, const std::string& data) {
     std::filesystem::create_directories(std::filesystem::path(Out(relative)).parent_path());
     WriteWholeFile(Out(relative), data);

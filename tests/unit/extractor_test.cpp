@@ -129,7 +129,12 @@ TEST_F(ExtractorTest, HostileNamesStayInsideTheDestination) {
   EXPECT_EQ(Errors(), Lines({"Cannot create " + dest + "\\", "Cannot create folder " + dest + "\\"}));
   EXPECT_EQ(GetPathAttributes(dest.c_str(), nullptr), 0x10u);
   for (const Case& c : cases) EXPECT_EQ(Contents(c.created), c.created) << c.archived;
-  EXPECT_EQ(ReadWholeFile(dest + "/w\xC3\xA9.txt"), "wide");
+  DiskFile created;  // by the Unicode name, or in ANSI where that is not used
+  std::u16string wideName = WideDest() + u"/w\u00e9.txt";
+  ASSERT_TRUE(created.Open(Out("w\xE9.txt").c_str(), wideName.c_str(), false, false));
+  char data[8];
+  int n = created.Read(data, sizeof(data));
+  EXPECT_EQ(std::string(data, n > 0 ? static_cast<size_t>(n) : 0), "wide");
   // Nothing but "out" and the archive beside it; nothing above the test folder.
   size_t entries = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {

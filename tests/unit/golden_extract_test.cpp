@@ -17,6 +17,7 @@
 #include "unpack/decompressor.h"
 #include "util/charset.h"
 #include "util/nt_version.h"
+#include "util/paths.h"
 
 namespace {
 
@@ -163,9 +164,10 @@ TEST_P(GoldenExtract, MatchesTheManifest) {
   EXPECT_EQ(foundNames, expectedNames);
 
   // What each system keeps of the attributes: POSIX only the read-only bit
-  // of files; Windows also hidden and system, on folders too.
+  // of files; Windows (as Wine shows it) also hidden and system, and on
+  // folders all but read-only.
 #ifdef _WIN32
-  const uint32_t fileMask = 0x17, folderMask = 0x17;
+  const uint32_t fileMask = 0x17, folderMask = 0x16;
 #else
   const uint32_t fileMask = 0x11, folderMask = 0x10;
 #endif
@@ -197,6 +199,8 @@ TEST_P(GoldenExtract, MatchesTheManifest) {
     }
     if (e.Has("attributes") && !e["attributes"].IsNull()) {
       uint32_t mask = f.isDirectory ? folderMask : fileMask;
+      // Wine shows names that begin with a dot as hidden, as Unix does.
+      if (FileNamePart(f.ansiName.c_str())[0] == '.') mask &= ~0x02u;
       EXPECT_EQ(f.attributes & mask, static_cast<uint32_t>(e["attributes"].Int()) & mask);
     }
   }
