@@ -29,8 +29,8 @@ constexpr uint64_t kPresetLimit = 100000000;
 
 // What one file entry turns into, decided step by step.
 struct EntryPlan {
-  char name[kMaxPath];          // the working name: safe, relative, ANSI
-  wchar16 nameWide[kMaxPath];   // the same from the Unicode name; empty without one
+  char name[kMaxPath];         // the working name: safe, relative, ANSI
+  wchar16 nameWide[kMaxPath];  // the same from the Unicode name; empty without one
   bool matched = false;
   bool unicode = false;
   bool extract = false;
@@ -95,7 +95,8 @@ void BuildOutputNames(Extractor& x, const ExtractionSettings& settings, const En
 
 void SetEntryTimes(const ExtractionSettings& settings, const FileBlock& header, DiskFile* open,
                    const char* name) {
-  const TimeRecord* modification = settings.setModificationTime ? &header.modificationTime : nullptr;
+  const TimeRecord* modification =
+      settings.setModificationTime ? &header.modificationTime : nullptr;
   const TimeRecord* creation = settings.setCreationTime ? &header.creationTime : nullptr;
   const TimeRecord* access = settings.setAccessTime ? &header.accessTime : nullptr;
   if (open != nullptr) {
@@ -114,8 +115,8 @@ void MakeFolderEntry(Extractor& x, const ExtractionSettings& settings, const Fil
     uint32_t attributes = GetPathAttributes(x.outputName, x.outputNameWide);
     if (attributes != plat::kInvalidAttributes && !IsDirectoryAttributes(attributes)) {
       bool skipped = false;
-      CreateOutputFile(nullptr, x.outputName, x.outputNameWide, header.dosTime,
-                       header.unpackedLow, &skipped);
+      CreateOutputFile(nullptr, x.outputName, x.outputNameWide, header.dosTime, header.unpackedLow,
+                       &skipped);
     } else {
       exists = attributes != plat::kInvalidAttributes;
     }

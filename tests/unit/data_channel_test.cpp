@@ -34,7 +34,9 @@ class DataChannelTest : public ArchiveTest {
   void Write(const std::string& data) {
     channel.WriteUnpacked(reinterpret_cast<const uint8_t*>(data.data()), data.size());
   }
-  static uint32_t Register(const std::string& data) { return Crc32Update(kCrcInit, data.data(), data.size()); }
+  static uint32_t Register(const std::string& data) {
+    return Crc32Update(kCrcInit, data.data(), data.size());
+  }
 
   ArchiveFile archive;
   DataChannel channel;
@@ -141,7 +143,8 @@ TEST_F(DataChannelTest, OutputModes) {
     std::string written;
     bool crcCounted;
   };
-  const Case cases[] = {{false, false, "data", true}, {true, false, "", true}, {true, true, "", false}};
+  const Case cases[] = {
+      {false, false, "data", true}, {true, false, "", true}, {true, true, "", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.noOutput + 2 * c.unpackOnly);
     std::string path = dir.File("out.bin");
@@ -165,8 +168,8 @@ TEST_F(DataChannelTest, CopyStoredWritesAtMostTheSizeAndReadsAll) {
   };
   std::string payload(150000, '\0');
   for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i % 251);
-  const Case cases[] = {{150000, payload}, {70000, payload.substr(0, 70000)},
-                        {200000, payload}, {0, ""}, {-1, ""}};
+  const Case cases[] = {
+      {150000, payload}, {70000, payload.substr(0, 70000)}, {200000, payload}, {0, ""}, {-1, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
     Prepare(payload);

@@ -46,8 +46,8 @@ TEST_F(ExtractorTest, FilesFoldersTimesAndAttributes) {
   Entry unixHost = File("unix.txt", "from unix");
   unixHost.host = 3;
   unixHost.attributes = 0x81A4;  // a mode, not attributes: replaced by 0x20
-  EXPECT_EQ(Extract(Archive({File("a.txt", "alpha"), readOnly, Folder("empty"), File("zero.txt", ""),
-                             unixHost})),
+  EXPECT_EQ(Extract(Archive({File("a.txt", "alpha"), readOnly, Folder("empty"),
+                             File("zero.txt", ""), unixHost})),
             5u);
   EXPECT_EQ(Contents("a.txt"), "alpha");
   EXPECT_EQ(Contents("docs\\ro.txt"), "read only");
@@ -107,14 +107,10 @@ TEST_F(ExtractorTest, HostileNamesStayInsideTheDestination) {
     const char* created;  // below "out"
   };
   const Case cases[] = {
-      {"..\\..\\up.txt", "up.txt"},
-      {"C:\\Windows\\drive.txt", "Windows\\drive.txt"},
-      {"\\\\srv\\share\\unc.txt", "unc.txt"},
-      {"\\root.txt", "root.txt"},
-      {"/abs/slash.txt", "abs\\slash.txt"},
-      {"a\\..\\..\\..\\mid.txt", "mid.txt"},
-      {"C:..\\cdot.txt", "cdot.txt"},
-      {"x\\...\\three.txt", "three.txt"},
+      {"..\\..\\up.txt", "up.txt"},           {"C:\\Windows\\drive.txt", "Windows\\drive.txt"},
+      {"\\\\srv\\share\\unc.txt", "unc.txt"}, {"\\root.txt", "root.txt"},
+      {"/abs/slash.txt", "abs\\slash.txt"},   {"a\\..\\..\\..\\mid.txt", "mid.txt"},
+      {"C:..\\cdot.txt", "cdot.txt"},         {"x\\...\\three.txt", "three.txt"},
       {"..\\/..\\/mixed.txt", "mixed.txt"},
   };
   std::string bytes = testarc::kMarker + testarc::MainBlock();
@@ -123,10 +119,12 @@ TEST_F(ExtractorTest, HostileNamesStayInsideTheDestination) {
   Entry wide = File("..\\..\\w\xC3\xA9.txt", "wide");
   wide.flags = 0x0200;
   // Of ".." nothing is left: the destination itself is not touched.
-  bytes += Block(wide) + Block(File("..", "dots")) + Block(Folder("..", 0x07)) + testarc::EndBlock();
+  bytes +=
+      Block(wide) + Block(File("..", "dots")) + Block(Folder("..", 0x07)) + testarc::EndBlock();
   g_run.overwriteAll = 1;
   Extract(bytes);
-  EXPECT_EQ(Errors(), Lines({"Cannot create " + dest + "\\", "Cannot create folder " + dest + "\\"}));
+  EXPECT_EQ(Errors(),
+            Lines({"Cannot create " + dest + "\\", "Cannot create folder " + dest + "\\"}));
   EXPECT_EQ(GetPathAttributes(dest.c_str(), nullptr), 0x10u);
   for (const Case& c : cases) EXPECT_EQ(Contents(c.created), c.created) << c.archived;
   DiskFile created;  // by the Unicode name, or in ANSI where that is not used
@@ -157,15 +155,18 @@ TEST_F(ExtractorTest, ReservedAndVersionedEntries) {
   const Case cases[] = {
       {"plain", 0, {"Extracting keep.txt"}},
       // In a solid archive the data still passes through, without output.
-      {"solid", kSolid, {"Skipping sub\\__TAV_setup.dat", "Skipping old.txt", "Extracting keep.txt"}},
+      {"solid",
+       kSolid,
+       {"Skipping sub\\__TAV_setup.dat", "Skipping old.txt", "Extracting keep.txt"}},
   };
   g_run.overwriteAll = 1;  // the same names twice
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ui.lines.clear();
-    EXPECT_EQ(Extract(Archive({File("sub\\__TAV_setup.dat", "own"), versioned, File("keep.txt", "k")},
-                              c.mainFlags)),
-              1u);
+    EXPECT_EQ(
+        Extract(Archive({File("sub\\__TAV_setup.dat", "own"), versioned, File("keep.txt", "k")},
+                        c.mainFlags)),
+        1u);
     EXPECT_FALSE(Exists("sub\\__TAV_setup.dat"));
     EXPECT_FALSE(Exists("old.txt"));
     EXPECT_EQ(Contents("keep.txt"), "k");
@@ -201,7 +202,8 @@ TEST_F(ExtractorTest, UnknownMethods) {
     g_errors.exitCode = 0;
     EXPECT_EQ(Extract(Archive({old, File("next.txt", "next")}, mainFlags)), 1u);
     EXPECT_FALSE(Exists("old.bin"));
-    EXPECT_EQ(Log(), Lines({"Extracting old.bin", "!Unknown method in old.bin", "Extracting next.txt"}));
+    EXPECT_EQ(Log(),
+              Lines({"Extracting old.bin", "!Unknown method in old.bin", "Extracting next.txt"}));
     EXPECT_EQ(g_errors.exitCode, 1);
   }
 }
@@ -303,7 +305,8 @@ TEST_F(ExtractorTest, ArchivesThatCannotBeRead) {
 TEST_F(ExtractorTest, AuthenticityBlocksStopAtTheNextFile) {
   Entry av = testarc::Comment("signature");
   av.name = "AV";
-  std::string blocks[] = {testarc::LongBlock(0x76, "sig"), testarc::LongBlock(0x79, "sig"), Block(av)};
+  std::string blocks[] = {testarc::LongBlock(0x76, "sig"), testarc::LongBlock(0x79, "sig"),
+                          Block(av)};
   g_run.overwriteAll = 1;  // the same names each time
   for (const std::string& block : blocks) {
     ui.lines.clear();
@@ -337,7 +340,8 @@ TEST_F(ExtractorTest, MissingNextVolume) {
   ui.lines.clear();
   g_errors.exitCode = 0;
   Entry split = WithFlags(File("split.txt", "first half"), 0x0002);
-  bytes = testarc::kMarker + testarc::MainBlock(0x0001) + Block(split) + Block(File("not.txt", "n"));
+  bytes =
+      testarc::kMarker + testarc::MainBlock(0x0001) + Block(split) + Block(File("not.txt", "n"));
   EXPECT_EQ(Extract(bytes), 1u);
   EXPECT_FALSE(Exists("split.txt"));
   EXPECT_FALSE(Exists("not.txt"));

@@ -115,7 +115,8 @@ std::string LocalTime(const TimeRecord& t) {
 bool NeedsDecoder(const std::string& path) {
   ArchiveFile archive;
   archive.reportErrors = false;
-  if (!archive.Open(path.c_str(), nullptr, false, false) || !archive.RecogniseArchive(true)) return false;
+  if (!archive.Open(path.c_str(), nullptr, false, false) || !archive.RecogniseArchive(true))
+    return false;
   while (archive.ReadNextHeader() != 0) {
     if (archive.currentBlockType == 0x74 && archive.fileHeader.method != 0x30) return true;
     archive.SkipToNextBlock();

@@ -35,7 +35,12 @@ TEST_F(OverwriteTest, Answers) {
   const Case cases[] = {
       {"yes", {kReplaceYes, kReplaceYes}, {}, {{"f.txt", "new f"}, {"sub\\g.txt", "new g"}}, 2, 2},
       {"no", {kReplaceNo, kReplaceNo}, {}, {{"f.txt", "old f"}, {"sub\\g.txt", "old g"}}, 2, 0},
-      {"yes, then no", {kReplaceYes, kReplaceNo}, {}, {{"f.txt", "new f"}, {"sub\\g.txt", "old g"}}, 2, 1},
+      {"yes, then no",
+       {kReplaceYes, kReplaceNo},
+       {},
+       {{"f.txt", "new f"}, {"sub\\g.txt", "old g"}},
+       2,
+       1},
       {"yes to all", {kReplaceYesToAll}, {}, {{"f.txt", "new f"}, {"sub\\g.txt", "new g"}}, 1, 2},
       {"no to all", {kReplaceNoToAll}, {}, {{"f.txt", "old f"}, {"sub\\g.txt", "old g"}}, 1, 0},
       // A bare new name stays in the entry's folder.
@@ -53,7 +58,12 @@ TEST_F(OverwriteTest, Answers) {
        3,
        1},
       // The question could not be shown: the existing file is kept, quietly.
-      {"not shown", {kReplaceNotShown, kReplaceNotShown}, {}, {{"f.txt", "old f"}, {"sub\\g.txt", "old g"}}, 2, 0},
+      {"not shown",
+       {kReplaceNotShown, kReplaceNotShown},
+       {},
+       {{"f.txt", "old f"}, {"sub\\g.txt", "old g"}},
+       2,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -80,7 +90,8 @@ TEST_F(OverwriteTest, RenameWithAFolderPartNamesTheWholeOutput) {
   std::string elsewhere = dir.File("elsewhere") + "\\deeper\\moved.txt";
   ui.replaceAnswers = {kReplaceRename};
   ui.renameAnswers = {elsewhere};
-  Extract(testarc::kMarker + testarc::MainBlock() + Block(File("f.txt", "new f")) + testarc::EndBlock());
+  Extract(testarc::kMarker + testarc::MainBlock() + Block(File("f.txt", "new f")) +
+          testarc::EndBlock());
   EXPECT_EQ(Contents("f.txt"), "old f");
   EXPECT_EQ(ReadWholeFile(dir.File("elsewhere") + "/deeper/moved.txt"), "new f");
   EXPECT_TRUE(Errors().empty());
@@ -95,7 +106,8 @@ TEST_F(OverwriteTest, ReadOnlyTargets) {
     Put("f.txt", "old f");
     ASSERT_TRUE(SetPathAttributes(Out("f.txt").c_str(), nullptr, 0x01));
     ui.replaceAnswers = {kReplaceYes};
-    Extract(testarc::kMarker + testarc::MainBlock() + Block(File("f.txt", "new f")) + testarc::EndBlock());
+    Extract(testarc::kMarker + testarc::MainBlock() + Block(File("f.txt", "new f")) +
+            testarc::EndBlock());
     EXPECT_EQ(Contents("f.txt"), "new f");
     EXPECT_EQ(ui.replaceQuestions.size(), preset ? 0u : 1u);
     EXPECT_TRUE(Errors().empty());
@@ -105,7 +117,8 @@ TEST_F(OverwriteTest, ReadOnlyTargets) {
 TEST_F(OverwriteTest, SkipSwitchKeepsQuietly) {
   g_run.skipExisting = 1;
   Put("f.txt", "old f");
-  Extract(testarc::kMarker + testarc::MainBlock() + Block(File("f.txt", "new f")) + testarc::EndBlock());
+  Extract(testarc::kMarker + testarc::MainBlock() + Block(File("f.txt", "new f")) +
+          testarc::EndBlock());
   EXPECT_EQ(Contents("f.txt"), "old f");
   EXPECT_TRUE(ui.replaceQuestions.empty());
   EXPECT_EQ(Log(), Lines({"Extracting f.txt"}));
@@ -114,9 +127,9 @@ TEST_F(OverwriteTest, SkipSwitchKeepsQuietly) {
 TEST_F(OverwriteTest, CancelEndsTheRun) {
   Put("f.txt", "old f");
   ui.replaceAnswers = {kReplaceCancel};
-  EXPECT_EXIT(
-      Extract(testarc::kMarker + testarc::MainBlock() + Block(File("f.txt", "new f")) + testarc::EndBlock()),
-      ::testing::ExitedWithCode(255), "");
+  EXPECT_EXIT(Extract(testarc::kMarker + testarc::MainBlock() + Block(File("f.txt", "new f")) +
+                      testarc::EndBlock()),
+              ::testing::ExitedWithCode(255), "");
   EXPECT_EQ(Contents("f.txt"), "old f");
 }
 
