@@ -26,5 +26,5 @@ class Decompressor {
   int64_t destSize = 0;  // unpacked size of the current entry, set before each call
 
  private:
-  UnpackIo& io_;
+  [[maybe_unused]] UnpackIo& io_;  // read by the decoder once one is built in
 };
