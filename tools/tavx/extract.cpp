@@ -2,11 +2,13 @@
 
 #include <cstdio>
 
+#include "archive/archive_file.h"
 #include "extract/extractor.h"
 #include "extract/settings.h"
 #include "platform/platform.h"
 #include "res/string_ids.h"
 #include "shell/errors.h"
+#include "tavx/open_archive.h"
 #include "ui/log.h"
 #include "ui/texts.h"
 #include "util/crc32.h"
@@ -22,6 +24,13 @@ int ExtractArchive(const ExtractOptions& options) {
   settings.archiveNames.Add(archive);
   if (options.password != nullptr) {
     std::snprintf(settings.password, sizeof(settings.password), "%s", options.password);
+  }
+
+  {
+    // The driver passes over a file that is not an archive without a word:
+    // the installer never meets one. Here the user named it, so say so.
+    ArchiveFile probe;
+    if (!OpenArchiveOrSay(probe, archive)) return g_errors.exitCode;
   }
 
   // As in the installer: the destination is created with its parents and

@@ -1,5 +1,7 @@
 #include "tavx/list.h"
 
+#include "tavx/open_archive.h"
+
 #include <cinttypes>
 #include <cstdio>
 
@@ -9,7 +11,6 @@
 #include "common/terminal_frontend.h"
 #include "platform/platform.h"
 #include "shell/errors.h"
-#include "util/fs.h"
 
 namespace {
 
@@ -81,11 +82,7 @@ void PrintComment(ArchiveFile& archive) {
 
 int ListArchive(const char* archiveName) {
   ArchiveFile archive;
-  if (!archive.OpenArchive(archiveName, nullptr)) {
-    // "Cannot open" or "not an archive" has been shown; neither is a success.
-    SetExitCode(FileExists(archiveName, nullptr) ? kExitWarning : kExitOpen);
-    return g_errors.exitCode;
-  }
+  if (!OpenArchiveOrSay(archive, archiveName)) return g_errors.exitCode;
   std::printf("Archive: %s", archiveName);
   if (archive.startOffset != 0) std::printf(" (archive at offset %" PRId64 ")", archive.startOffset);
   std::printf("%s%s\n\n", archive.solid ? ", solid" : "", archive.volume ? ", volume" : "");
