@@ -12,18 +12,12 @@ of "tavx l") are skipped.
 import hashlib
 import json
 import os
-import shutil
 import stat
-import subprocess
 import sys
 import tempfile
 import time
 
-
-def run(command, cwd=None):
-    proc = subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                          stdin=subprocess.DEVNULL, timeout=300)
-    return proc.returncode, proc.stdout.decode("utf-8", "replace")
+from checks import Tally, remove_tree, run
 
 
 def expected_lines(case, strings):
@@ -98,12 +92,11 @@ def main():
     golden, tavx = sys.argv[1], sys.argv[3:] + [sys.argv[2]]
     manifest = json.load(open(os.path.join(golden, "manifest.json"), encoding="utf-8"))
     strings = manifest["strings"]
-    passed = failed = skipped = 0
+    tally = Tally("golden")
     for name, case in sorted(manifest["cases"].items()):
         archive = os.path.abspath(os.path.join(golden, case["file"]))
         if not DECODER_AVAILABLE and has_packed_entries(tavx, archive):
-            skipped += 1
-            print(f"skip {name} (needs the LZ decoder)")
+            tally.skip(name, "needs the LZ decoder")
             continue
         work = tempfile.mkdtemp(prefix="tav-golden-")
         try:
@@ -120,21 +113,14 @@ def main():
                 problems += compare_tree(out_dir, case["expect"]["tree"])
             elif case["expect"]["tree"]:
                 problems.append("nothing extracted")
+            # Hostile names must not have left the destination.
+            outside = sorted(set(os.listdir(work)) - {"out"})
+            if outside:
+                problems.append(f"written outside the destination: {outside}")
         finally:
-            for folder, dirs, files in os.walk(work):
-                for n in dirs + files:
-                    os.chmod(os.path.join(folder, n), 0o755)
-            shutil.rmtree(work, ignore_errors=True)
-        if problems:
-            failed += 1
-            print(f"FAIL {name}")
-            for p in problems:
-                print(f"     {p}")
-        else:
-            passed += 1
-            print(f"ok   {name}")
-    print(f"golden: {passed} passed, {failed} failed, {skipped} skipped")
-    return 1 if failed else 0
+            remove_tree(work)
+        tally.record(name, problems)
+    return tally.finish()
 
 
 if __name__ == "__main__":

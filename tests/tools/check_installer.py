@@ -6,10 +6,10 @@ offsets 1 to 6.
     check_installer.py TAVPACK TAVX [PREFIX...]
 """
 import os
-import shutil
-import subprocess
 import sys
 import tempfile
+
+from checks import Tally, remove_tree, run
 
 # The search reads 524272 bytes after the first 7; the marker must lie
 # wholly inside them, so the last place it is found at is 524272.
@@ -17,16 +17,10 @@ LAST_FOUND = 524272
 SEARCH_LIMIT = 7 + 524272
 
 
-def run(command):
-    proc = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                          stdin=subprocess.DEVNULL, timeout=300)
-    return proc.returncode, proc.stdout.decode("utf-8", "replace")
-
-
 def main():
     tavpack, tavx = sys.argv[1], sys.argv[3:] + [sys.argv[2]]
+    tally = Tally("installer")
     work = tempfile.mkdtemp(prefix="tav-installer-")
-    failures = []
     try:
         payload = os.path.join(work, "payload")
         os.makedirs(payload)
@@ -34,9 +28,9 @@ def main():
             f.write(b"hello from the installer\n")
         archive = os.path.join(work, "bare.tav")
         code, out = run([tavpack, "-q", "-o", archive, payload])
+        tally.record("tavpack writes the payload", [out.strip()] if code != 0 else [])
         if code != 0:
-            print(f"FAIL tavpack: {out}")
-            return 1
+            return tally.finish()
         data = open(archive, "rb").read()
         cases = [(0, True), (1, False), (6, False), (7, True), (0x18A00, True),
                  (LAST_FOUND, True), (LAST_FOUND + 1, False), (SEARCH_LIMIT, False),
@@ -48,10 +42,9 @@ def main():
             code, out = run(tavx + ["t", image])
             ok_found = code == 0 and "Extracting hello.txt" in out
             ok_missing = code != 0 and "The archive is either in unknown format or damaged" in out
-            if (found and not ok_found) or (not found and not ok_missing):
-                failures.append(f"offset {offset}: exit {code}, output {out.strip()!r}")
-            else:
-                print(f"ok   marker at {offset} {'found' if found else 'not found'}")
+            good = ok_found if found else ok_missing
+            tally.record(f"marker at {offset} {'found' if found else 'not found'}",
+                         [] if good else [f"exit {code}, output {out.strip()!r}"])
         # An installer made by tavpack --sfx with a module of 0x18A00 bytes.
         module = os.path.join(work, "module.exe")
         with open(module, "wb") as f:
@@ -59,16 +52,12 @@ def main():
         installer = os.path.join(work, "setup.exe")
         code, out = run([tavpack, "-q", "--sfx", module, "-o", installer, payload])
         code2, listing = run(tavx + ["l", installer])
-        if code != 0 or code2 != 0 or "archive at offset 100864" not in listing:
-            failures.append(f"--sfx installer: {out.strip()} {listing.strip()}")
-        else:
-            print("ok   tavpack --sfx installer listed at offset 0x18A00")
+        good = code == 0 and code2 == 0 and "archive at offset 100864" in listing
+        tally.record("tavpack --sfx installer listed at offset 0x18A00",
+                     [] if good else [f"{out.strip()} {listing.strip()}"])
     finally:
-        shutil.rmtree(work, ignore_errors=True)
-    for f in failures:
-        print(f"FAIL {f}")
-    print(f"installer: {len(cases) + 1 - len(failures)} passed, {len(failures)} failed")
-    return 1 if failures else 0
+        remove_tree(work)
+    return tally.finish()
 
 
 if __name__ == "__main__":

@@ -9,17 +9,11 @@ extracted with "tavx x"; the extracted tree must equal the source: names,
 contents, modification times to 100 ns, read-only bits, empty folders.
 """
 import os
-import shutil
 import stat
-import subprocess
 import sys
 import tempfile
 
-
-def run(command, cwd=None):
-    proc = subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                          stdin=subprocess.DEVNULL, timeout=600)
-    return proc.returncode, proc.stdout.decode("utf-8", "replace")
+from checks import Tally, remove_tree, run
 
 
 def write(path, data, mtime_ns=None, read_only=False):
@@ -116,15 +110,9 @@ def describe(a, b):
     return out[:10]
 
 
-def chmod_writable(root):
-    for folder, dirs, files in os.walk(root):
-        for n in dirs + files:
-            os.chmod(os.path.join(folder, n), 0o755)
-
-
 def main():
     tavpack, tavx = sys.argv[1], sys.argv[3:] + [sys.argv[2]]
-    passed = failed = 0
+    tally = Tally("roundtrip")
     for make in TREES:
         work = tempfile.mkdtemp(prefix="tav-roundtrip-")
         problems = []
@@ -149,18 +137,9 @@ def main():
                     problems.append(f"tavx x exited with {code}: {out.strip()[-500:]}")
                 problems += describe(snapshot(source), snapshot(dest))
         finally:
-            chmod_writable(work)
-            shutil.rmtree(work, ignore_errors=True)
-        if problems:
-            failed += 1
-            print(f"FAIL {make.__name__}")
-            for p in problems:
-                print(f"     {p}")
-        else:
-            passed += 1
-            print(f"ok   {make.__name__}")
-    print(f"roundtrip: {passed} passed, {failed} failed")
-    return 1 if failed else 0
+            remove_tree(work)
+        tally.record(make.__name__, problems)
+    return tally.finish()
 
 
 if __name__ == "__main__":
