@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tavpack/utf8.h"
+
 namespace json {
 
 struct Value {
@@ -48,23 +50,6 @@ class Parser {
     at_ += n;
     return true;
   }
-  static void AppendUtf8(std::string& out, unsigned c) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
   bool Hex4(unsigned* out) {
     if (at_ + 4 > s_.size()) return false;
     *out = static_cast<unsigned>(strtoul(s_.substr(at_, 4).c_str(), nullptr, 16));
@@ -90,13 +75,14 @@ class Parser {
         case 'u': {
           unsigned c1;
           if (!Hex4(&c1)) return false;
+          std::u16string units(1, static_cast<char16_t>(c1));
           if (c1 >= 0xD800 && c1 < 0xDC00 && s_.compare(at_, 2, "\\u") == 0) {
             at_ += 2;
             unsigned c2;
             if (!Hex4(&c2)) return false;
-            c1 = 0x10000 + ((c1 - 0xD800) << 10) + (c2 - 0xDC00);
+            units += static_cast<char16_t>(c2);
           }
-          AppendUtf8(*out, c1);
+          *out += tavpack::Utf16ToUtf8(units);
           break;
         }
         default: *out += e; break;

@@ -116,7 +116,9 @@ constexpr char kSubStream[] = "STM";
 constexpr char kSubAuthenticity[] = "AV";
 constexpr uint32_t kSubAttrUtf16 = 0x1;
 
-// Marker search: a marker at offset 0, or one starting at 7 to 7 + 524272.
+// Marker search: a marker at offset 0, or else the first one found in the
+// kMarkerSearchLimit bytes read from offset 7; the whole marker must lie in
+// them, so it starts at 7 to 7 + 524272 - 7.
 constexpr size_t kMarkerSearchLimit = 524272;
 
 }  // namespace tav

@@ -4,47 +4,14 @@
 
 #include "archive/archive_file.h"
 #include "archive/block_format.h"
+#include "extract/data_channel.h"
 #include "shell/errors.h"
-#include "ui/log.h"
+#include "unpack/decompressor.h"
 #include "util/charset.h"
-#include "util/crc32.h"
 
 using namespace tav;
 
 namespace {
-
-constexpr uint32_t kCopyChunk = 65536;
-
-// Stored payloads within one volume and without encryption are read here
-// straight from the archive. Packed, encrypted and split payloads need the
-// data channel with its decryption, volume switch and the Decompressor;
-// until that path exists they are not readable (false, nothing recorded).
-bool IsReadableDirectly(const FileBlock& sub) {
-  return sub.method == kMethodStored &&
-         !(sub.start.flags & (kFileEncrypted | kFileContinuesInNext | kFileContinuedFromPrev));
-}
-
-// Copies up to size stored bytes from the archive's current position to the
-// memory or the file; returns the CRC-32 register over what was delivered
-// and the delivered count in *delivered.
-uint32_t CopyStoredPayload(ArchiveFile& archive, uint64_t size, uint8_t* memory,
-                           DiskFile* output, uint64_t* delivered) {
-  GrowArray<uint8_t> chunk(output != nullptr ? kCopyChunk : 0);
-  uint32_t crc = kCrcInit;
-  uint64_t done = 0;
-  while (done < size) {
-    uint32_t n = size - done < kCopyChunk ? static_cast<uint32_t>(size - done) : kCopyChunk;
-    uint8_t* target = output != nullptr ? chunk.Data() : memory + done;
-    int got = archive.Read(target, n);
-    if (got <= 0) break;
-    if (output != nullptr) output->Write(target, static_cast<uint32_t>(got));
-    crc = Crc32Update(crc, target, static_cast<size_t>(got));
-    done += static_cast<uint64_t>(got);
-    BreakCheck();
-  }
-  *delivered = done;
-  return crc;
-}
 
 // A UTF-16LE comment becomes ANSI text: the units up to the first zero unit,
 // converted into room for 4 bytes per unit, cut at the first zero byte.
@@ -72,19 +39,42 @@ bool ReadSubBlockPayload(ArchiveFile& archive, GrowArray<uint8_t>* data, DiskFil
     return false;
   }
   if (data != nullptr) data->SetCount(0);
-  if (sub.packedSize == 0 && !(sub.start.flags & kFileContinuesInNext)) return true;
-  if (!IsReadableDirectly(sub)) return false;
+  const uint16_t flags = sub.start.flags;
+  if (sub.packedSize == 0 && !(flags & kFileContinuesInNext)) return true;
+  const bool stored = sub.method == kMethodStored;
+  // A payload this build cannot decode is as unreadable as one of an
+  // unknown method: no CRC failure is claimed for data never decoded.
+  if (!stored && !Decompressor::DecodesVersion(sub.version)) return false;
+  if ((flags & kFileEncrypted) && archive.settings->password[0] == '\0') return false;
 
-  // A stored payload delivers at most its packed bytes, whatever the
-  // unpacked size claims; only what was delivered is kept.
-  uint64_t size = sub.unpackedLow < sub.packedLow ? sub.unpackedLow : sub.packedLow;
-  // The payload follows the header just read, where the file now stands.
-  if (data != nullptr) data->SetCount(static_cast<size_t>(size));
-  uint64_t delivered = 0;
-  uint32_t crc = CopyStoredPayload(archive, size, data != nullptr ? data->Data() : nullptr,
-                                   output, &delivered);
-  if (data != nullptr) data->SetCount(static_cast<size_t>(delivered));
-  if (~crc != sub.dataCrc) {
+  DataChannel channel;
+  // A stored payload delivers no more than its packed bytes, whatever the
+  // unpacked size claims: memory for more would only hold what the heap had.
+  uint32_t room = stored && sub.packedLow < sub.unpackedLow ? sub.packedLow : sub.unpackedLow;
+  if (data != nullptr) {
+    data->SetCount(room);
+    channel.SetMemoryOutput(data->Data(), room);
+  }
+  if (flags & kFileEncrypted) {
+    channel.SetDecryption(archive.settings->password, sub.version, sub.version >= kVersionLzAlt,
+                          (flags & kFileSalt) ? sub.salt : nullptr);
+  }
+  channel.packedRemaining = sub.packedLow;
+  channel.SetEndpoints(&archive, output);
+  channel.continuesInNextVolume = (flags & kFileContinuesInNext) != 0;
+  channel.checkHeader = &sub;
+  if (stored) {
+    channel.CopyStored(sub.unpackedLow);
+  } else {
+    Decompressor decompressor(channel);
+    decompressor.destSize = sub.unpackedLow;
+    decompressor.Decompress(sub.version, false);
+  }
+  // Only what was delivered is kept.
+  if (data != nullptr) data->SetCount(room - channel.memoryRoom);
+  // A payload cut short by a missing volume fails the check even should
+  // what was read match the CRC field.
+  if (channel.volumeSwitchFailed || ~channel.unpackedCrc != sub.dataCrc) {
     SetExitCode(kExitCrc);
     if (data != nullptr) data->Reset();
     return false;

@@ -126,9 +126,9 @@ TEST_F(CommentTest, UnreadablePayloadsGiveFalseWithoutExitCode) {
   belowMethods.method = 0x2F;
   Entry newVersion = testarc::Comment("text");
   newVersion.version = 37;
-  Entry split = testarc::Comment("text");
-  split.flags = 0x0002;
-  const Entry* cases[] = {&encrypted, &unknownMethod, &belowMethods, &newVersion, &split};
+  Entry packed = testarc::Comment("text");
+  packed.method = 0x33;  // no decoder for it in this build
+  const Entry* cases[] = {&encrypted, &unknownMethod, &belowMethods, &newVersion, &packed};
   for (const Entry* e : cases) {
     GrowArray<uint8_t> text;
     EXPECT_FALSE(ReadComment(ArchiveBytes({testarc::Block(*e), file}), &text)) << e->flags;
@@ -137,6 +137,33 @@ TEST_F(CommentTest, UnreadablePayloadsGiveFalseWithoutExitCode) {
   EXPECT_EQ(g_errors.exitCode, 0);
   EXPECT_TRUE(ui.passwordQuestions.empty());  // no prompt for an encrypted comment
   EXPECT_TRUE(Errors().empty());
+}
+
+// The rest of the payload is in a volume that cannot be had: no comment,
+// and the check of the data fails.
+TEST_F(CommentTest, PayloadCutByAMissingVolume) {
+  Entry split = testarc::Comment("text");
+  split.flags = 0x0002;
+  GrowArray<uint8_t> text;
+  EXPECT_FALSE(ReadComment(ArchiveBytes({testarc::Block(split), file}), &text));
+  EXPECT_EQ(text.Count(), 0u);
+  EXPECT_EQ(Errors(), Lines({"The required volume is absent"}));
+  EXPECT_EQ(g_errors.exitCode, 3);
+}
+
+// With a password but no cipher the data cannot be decrypted: it is not
+// taken for plain text, and the CRC check fails.
+TEST_F(CommentTest, EncryptedPayloadWithoutCipher) {
+  Entry encrypted = testarc::Comment("0123456789abcdef");
+  encrypted.flags = 0x0004;
+  ExtractionSettings settings;
+  strcpy(settings.password, "secret");
+  ArchiveFile a(&settings);
+  ASSERT_TRUE(Open(a, ArchiveBytes({testarc::Block(encrypted), file})));
+  GrowArray<uint8_t> text;
+  EXPECT_FALSE(ReadArchiveComment(a, &text));
+  EXPECT_EQ(text.Count(), 0u);
+  EXPECT_EQ(g_errors.exitCode, 3);
 }
 
 TEST_F(CommentTest, StoredSizesThatDisagree) {

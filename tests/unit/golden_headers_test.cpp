@@ -12,6 +12,7 @@
 #include "archive/comment.h"
 #include "archive_fixture.h"
 #include "mini_json.h"
+#include "tavpack/utf8.h"
 #include "platform/platform.h"
 #include "sha256.h"
 #include "util/charset.h"
@@ -32,32 +33,7 @@ const json::Value& Manifest() {
   return manifest;
 }
 
-std::string WideToUtf8(const wchar16* w) {
-  std::string out;
-  for (; *w; ++w) {
-    uint32_t c = *w;
-    if (c >= 0xD800 && c < 0xDC00 && w[1] >= 0xDC00 && w[1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (w[1] - 0xDC00);
-      ++w;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+std::string WideToUtf8(const wchar16* w) { return tavpack::Utf16ToUtf8(std::u16string(w)); }
 
 // The name as the extracted tree shows it: the Unicode form when there is
 // one, else the narrow OEM name in the ANSI code page; "/" between parts.

@@ -409,8 +409,7 @@ TEST(PlatformProcess, EndProcessGivesTheExitCode) {
   EXPECT_EXIT(plat::EndProcess(9), testing::ExitedWithCode(9), "");
 }
 
-#ifndef _WIN32
-// The test program has no Windows resources; the POSIX side builds the table in.
+// The Windows programs carry the table as resources; the POSIX side builds it in.
 TEST(PlatformResources, StringTable) {
   char out[64];
   EXPECT_EQ(13, plat::LoadStringResource(101, out, sizeof(out)));
@@ -421,6 +420,7 @@ TEST(PlatformResources, StringTable) {
   EXPECT_STREQ("Extr", out);
 }
 
+#ifndef _WIN32
 TEST(PlatformVersion, PosixStandsForAnNtClassSystem) {
   EXPECT_NE(0u, plat::QueryNtMajorVersion());
 }

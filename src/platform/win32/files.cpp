@@ -5,13 +5,16 @@ namespace plat {
 
 FileHandle OpenFileA(const char* name, uint32_t access, uint32_t share, uint32_t disposition,
                      uint32_t flags) {
-  return win32::FromHandle(CreateFileA(name, access, share, nullptr, disposition, flags, nullptr));
+  win32::LongPathW path(name);  // names beyond MAX_PATH, support.h
+  return win32::FromHandle(
+      path ? CreateFileW(path.get(), access, share, nullptr, disposition, flags, nullptr)
+           : CreateFileA(name, access, share, nullptr, disposition, flags, nullptr));
 }
 
 FileHandle OpenFileW(const wchar16* name, uint32_t access, uint32_t share, uint32_t disposition,
                      uint32_t flags) {
-  return win32::FromHandle(
-      CreateFileW(win32::Wide(name), access, share, nullptr, disposition, flags, nullptr));
+  return win32::FromHandle(CreateFileW(win32::LongPathW(name).Or(name), access, share, nullptr,
+                                       disposition, flags, nullptr));
 }
 
 bool ReadHandle(FileHandle h, void* buffer, uint32_t size, uint32_t* done) {

@@ -5,6 +5,7 @@ namespace plat {
 
 int LoadStringResource(uint32_t id, char* out, int size) {
   if (size <= 0) return 0;
+  out[0] = 0;  // an id without text leaves an empty text, as on the POSIX side
   return LoadStringA(GetModuleHandleA(nullptr), id, out, size);
 }
 

@@ -1,0 +1,105 @@
+#include "extract/extractor.h"
+
+#include <cstring>
+
+#include "archive/archive_file.h"
+#include "archive/block_format.h"
+#include "archive/volumes.h"
+#include "extract/file_entry.h"
+#include "shell/errors.h"
+#include "util/paths.h"
+
+using namespace tav;
+
+Extractor::Extractor() : decompressor(channel) {
+  archiveName[0] = '\0';
+  archiveNameWide[0] = 0;
+  password[0] = '\0';
+  outputName[0] = '\0';
+  outputNameWide[0] = 0;
+}
+
+Extractor::~Extractor() {
+  volatile char* p = password;
+  for (int i = 0; i < kMaxPassword; ++i) p[i] = 0;
+}
+
+void RunExtraction(Extractor& extractor, ExtractionSettings& settings) {
+  for (size_t i = 0; i < settings.archiveNames.Count(); ++i) {
+    std::strncpy(extractor.archiveName, settings.archiveNames.Item(i), kMaxPath - 1);
+    extractor.archiveName[kMaxPath - 1] = '\0';
+    extractor.archiveNameWide[0] = 0;
+    ExtractOneArchive(extractor, settings);
+  }
+  if (extractor.filesExtracted == 0) SetExitCode(kExitWarning);
+}
+
+void ExtractOneArchive(Extractor& extractor, ExtractionSettings& settings) {
+  ArchiveFile archive(&settings);
+  if (!archive.OpenOrReport(extractor.archiveName, extractor.archiveNameWide)) {
+    SetExitCode(kExitOpen);
+    return;
+  }
+  if (!archive.RecogniseArchive(true)) {
+    if (HasExtension(extractor.archiveName, "tav")) SetExitCode(kExitWarning);
+    return;
+  }
+  // A wrong password for encrypted headers has closed it.
+  if (!archive.IsOpen()) return;
+
+  extractor.channel.archiveLength = archive.Length();
+  if (settings.password[0] != '\0') {
+    std::memcpy(extractor.password, settings.password, sizeof(extractor.password));
+    extractor.password[kMaxPassword - 1] = '\0';
+  }
+  extractor.channel.continuesInNextVolume = false;
+  extractor.lastFileDone = false;
+  extractor.stopAtNextFile = false;
+  for (;;) {
+    size_t headerSize = archive.ReadNextHeader();
+    if (!ProcessBlock(extractor, settings, archive, headerSize)) break;
+  }
+  // The channel must not keep pointing at an archive object that is gone.
+  extractor.channel.source = nullptr;
+}
+
+bool ProcessBlock(Extractor& extractor, ExtractionSettings& settings, ArchiveFile& archive,
+                  size_t headerSize) {
+  if (headerSize == 0) {
+    if (!extractor.channel.continuesInNextVolume) return false;
+    if (!OpenNextVolume(archive, nullptr)) {
+      SetExitCode(kExitWarning);
+      return false;
+    }
+    extractor.stopAtNextFile = false;
+  }
+  switch (archive.currentBlockType) {
+    case kBlockNoted76:
+    case kBlockNoted79:
+      extractor.stopAtNextFile = true;
+      archive.SkipToNextBlock();
+      return true;
+    case kBlockSub:
+      if (std::strcmp(archive.subHeader.name, kSubAuthenticity) == 0) {
+        extractor.stopAtNextFile = true;
+      }
+      // Security descriptors and streams for the last extracted file are
+      // not applied by this build.
+      archive.SkipToNextBlock();
+      return true;
+    case kBlockEnd:
+      if (!(archive.endHeader.start.flags & kEndNextVolume)) return false;
+      if (!OpenNextVolume(archive, nullptr)) {
+        SetExitCode(kExitWarning);
+        return false;
+      }
+      extractor.stopAtNextFile = false;
+      archive.Seek(archive.currentBlockPosition, 0);
+      return true;
+    case kBlockFile:
+      return ExtractFileEntry(extractor, settings, archive, headerSize);
+    default:
+      archive.SkipToNextBlock();
+      return true;
+  }
+}

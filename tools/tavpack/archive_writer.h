@@ -1,0 +1,114 @@
+// Writes Tav 2.9 archives of stored entries: the marker, the main header, an
+// optional "CMT" comment sub-block, file and directory headers with their
+// data, and the end-of-archive block. Every header is complete and carries
+// its CRC, so that the reader takes back exactly what was written.
+//
+// The writer sees its output and each file's data through the two small
+// interfaces below; it touches no file system itself.
+#pragma once
+
+#include <vector>
+
+#include "archive/block_format.h"
+#include "tavpack/comment_text.h"
+#include "tavpack/name_encoding.h"
+#include "util/time_record.h"
+#include "util/types.h"
+
+namespace tavpack {
+
+class OutputStream {
+ public:
+  virtual ~OutputStream() = default;
+  virtual bool Write(const void* data, size_t size) = 0;
+  // Moves to an absolute position at or before the end written so far.
+  virtual bool Seek(uint64_t position) = 0;
+  virtual uint64_t Position() const = 0;
+};
+
+class InputStream {
+ public:
+  virtual ~InputStream() = default;
+  // Reads up to size bytes: the count read, 0 at the end, -1 on an error.
+  virtual int64_t Read(void* buffer, size_t size) = 0;
+};
+
+// Told about every chunk of file data that has been stored.
+class CopyObserver {
+ public:
+  virtual ~CopyObserver() = default;
+  virtual void OnCopied(uint64_t bytes) = 0;
+};
+
+// The fields of a file header (type 0x74) or sub-block (type 0x7A). The flags
+// follow from them: directory, large sizes, Unicode name, extended times.
+struct FileHeader {
+  uint8_t type = tav::kBlockFile;
+  uint64_t packedSize = 0;
+  uint64_t unpackedSize = 0;
+  uint8_t hostSystem = tav::kHostWindows;
+  uint32_t dataCrc = 0;
+  uint32_t dosTime = 0;
+  uint8_t version = tav::kVersionLz;
+  uint8_t method = tav::kMethodStored;
+  NameField name;
+  uint32_t attributes = 0;
+  bool directory = false;
+  // Write the high size fields even when the sizes do not need them; a header
+  // that is rewritten after its data keeps its length this way.
+  bool largeSizes = false;
+  std::vector<uint8_t> extTimes;  // the extended-times field, empty for none
+};
+
+// The sizes need the high fields: 4 GiB or more, and also 0xFFFFFFFF, which
+// without them would mean "size not known" to the reader.
+bool NeedsLargeSizes(uint64_t size);
+
+std::vector<uint8_t> BuildMainHeader();
+std::vector<uint8_t> BuildFileHeader(const FileHeader& header);
+std::vector<uint8_t> BuildEndHeader();
+
+// The attributes an entry is stored with (host system 2 keeps them as they
+// are): read-only, hidden and system from the file system, then directory
+// for a folder and archive for a file. Never the volume-label bit 0x08, which
+// would make the extractor skip the entry.
+uint32_t ArchivedAttributes(uint32_t found, bool isDirectory);
+
+// One entry to store; the name field is built beforehand (BuildNameField).
+struct ArchiveEntry {
+  NameField name;
+  bool isDirectory = false;
+  uint32_t attributes = 0;  // as stored (ArchivedAttributes)
+  TimeRecord modified{};    // local time
+  uint64_t size = 0;        // files: the size to store
+};
+
+enum class WriteResult { kOk, kReadError, kWriteError };
+
+class ArchiveWriter {
+ public:
+  explicit ArchiveWriter(OutputStream* out) : out_(out) {}
+
+  // The marker and the main header.
+  bool WriteStart();
+  // The "CMT" sub-block; it must come before the first file, where the
+  // reader looks for it.
+  bool WriteComment(const CommentPayload& comment, const TimeRecord& modified);
+  bool WriteDirectory(const ArchiveEntry& entry);
+  // Stores at most entry.size bytes of data. When the data ends sooner (the
+  // file shrank since its size was taken), the header is rewritten with what
+  // was stored, which *stored then tells; the archive stays valid.
+  WriteResult WriteFile(const ArchiveEntry& entry, InputStream* data, CopyObserver* observer,
+                        uint64_t* stored);
+  bool WriteEnd();
+
+ private:
+  bool WriteBytes(const std::vector<uint8_t>& bytes) {
+    return out_->Write(bytes.data(), bytes.size());
+  }
+
+  OutputStream* out_;
+  std::vector<uint8_t> buffer_;
+};
+
+}  // namespace tavpack

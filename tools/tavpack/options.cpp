@@ -1,0 +1,142 @@
+#include "tavpack/options.h"
+
+#include <cstring>
+
+namespace tavpack {
+
+namespace {
+
+// Matches "-x VALUE", "--long VALUE" and "--long=VALUE". True when argv[*i]
+// is this option; *value is then set, or *error when the value is missing.
+bool TakeValue(int argc, const char* const* argv, int* i, const char* shortName,
+               const char* longName, std::string* value, bool* missing) {
+  const char* arg = argv[*i];
+  size_t longLength = std::strlen(longName);
+  if (std::strncmp(arg, longName, longLength) == 0 && arg[longLength] == '=') {
+    *value = arg + longLength + 1;
+    *missing = value->empty();
+    return true;
+  }
+  if (std::strcmp(arg, longName) != 0 &&
+      (shortName == nullptr || std::strcmp(arg, shortName) != 0)) {
+    return false;
+  }
+  if (*i + 1 >= argc) {
+    *missing = true;
+    return true;
+  }
+  *value = argv[++*i];
+  *missing = value->empty();
+  return true;
+}
+
+}  // namespace
+
+ParseResult ParseOptions(int argc, const char* const* argv, Options* out, std::string* error) {
+  *out = Options();
+  error->clear();
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (optionsEnded || arg[0] != '-' || arg[1] == '\0') {
+      out->inputs.push_back(arg);
+      continue;
+    }
+    if (std::strcmp(arg, "--") == 0) {
+      optionsEnded = true;
+      continue;
+    }
+    if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) return ParseResult::kHelp;
+    if (std::strcmp(arg, "-q") == 0 || std::strcmp(arg, "--quiet") == 0) {
+      out->quiet = true;
+      continue;
+    }
+    if (std::strncmp(arg, "-m", 2) == 0) {
+      const char* method = arg + 2;
+      if (std::strcmp(method, "0") == 0) continue;
+      if (method[0] >= '1' && method[0] <= '5' && method[1] == '\0') {
+        *error = std::string("method ") + method +
+                 " (compression) is not available yet; use -m0 (stored)";
+      } else {
+        *error = std::string("unknown method '") + arg + "'; use -m0 (stored)";
+      }
+      return ParseResult::kError;
+    }
+    struct ValueOption {
+      const char* shortName;
+      const char* longName;
+      std::string* target;
+    } valueOptions[] = {
+        {"-o", "--output", &out->output},
+        {nullptr, "--sfx", &out->sfxModule},
+        {"-c", "--comment", &out->commentFile},
+    };
+    bool matched = false;
+    for (const ValueOption& option : valueOptions) {
+      std::string value;
+      bool missing = false;
+      if (!TakeValue(argc, argv, &i, option.shortName, option.longName, &value, &missing)) continue;
+      matched = true;
+      if (missing) {
+        *error = std::string("option ") + arg + " needs a file name";
+        return ParseResult::kError;
+      }
+      if (!option.target->empty()) {
+        *error = std::string("option ") + option.longName + " is given twice";
+        return ParseResult::kError;
+      }
+      *option.target = value;
+      break;
+    }
+    if (!matched) {
+      *error = std::string("unknown option '") + arg + "'";
+      return ParseResult::kError;
+    }
+  }
+  if (out->output.empty()) {
+    *error = "no output file (-o OUTPUT)";
+    return ParseResult::kError;
+  }
+  if (out->inputs.empty()) {
+    *error = "no input files or folders";
+    return ParseResult::kError;
+  }
+  return ParseResult::kRun;
+}
+
+const char* HelpText() {
+  return "Usage: tavpack [OPTIONS] -o OUTPUT INPUT...\n"
+         "\n"
+         "Writes a Tav 2.9 archive of the INPUT files and folders to OUTPUT; with --sfx,\n"
+         "an installer: the module followed by the archive.\n"
+         "\n"
+         "A file is stored under its own name. A folder is stored with its whole tree,\n"
+         "named relative to the folder (the folder itself is not an entry). Entries are\n"
+         "sorted by name, each folder before its contents. Stored are: the data, the\n"
+         "modification time (to 100 ns), the attributes read-only, hidden, system,\n"
+         "directory and archive, and the name in the OEM code page, with a Unicode form\n"
+         "when that code page or the ANSI one cannot hold it. The same input gives the\n"
+         "same output, byte for byte.\n"
+         "\n"
+         "Options:\n"
+         "  -o, --output OUTPUT   the archive or installer to write (replaced if it exists)\n"
+         "      --sfx MODULE      put the installer module MODULE in front of the archive;\n"
+         "                        it must be at most 524272 bytes (the installer looks for\n"
+         "                        its archive that far) and must not hold the archive marker\n"
+         "  -c, --comment FILE    store FILE as the archive comment (the installer script);\n"
+         "                        UTF-8 text, or UTF-16 text with a byte-order mark, is\n"
+         "                        stored in the ANSI code page when that holds every\n"
+         "                        character, else as UTF-16; other bytes (ANSI text) are\n"
+         "                        stored as they are\n"
+         "  -m0                   store the files as they are (the only method so far)\n"
+         "  -q, --quiet           no progress, warnings or summary; errors only\n"
+         "  -h, --help            this text\n"
+         "  --                    every later argument is an INPUT\n"
+         "\n"
+         "Progress is shown on standard error when it is a terminal.\n"
+         "\n"
+         "Exit status: 0 success, 1 failure (a partly written OUTPUT is removed), 2 usage\n"
+         "error.\n";
+}
+
+}  // namespace tavpack

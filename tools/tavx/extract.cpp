@@ -1,0 +1,52 @@
+#include "tavx/extract.h"
+
+#include <cstdio>
+
+#include "archive/archive_file.h"
+#include "extract/extractor.h"
+#include "extract/settings.h"
+#include "platform/platform.h"
+#include "res/string_ids.h"
+#include "shell/errors.h"
+#include "tavx/open_archive.h"
+#include "ui/log.h"
+#include "ui/texts.h"
+#include "util/crc32.h"
+#include "util/fs.h"
+
+int ExtractArchive(const ExtractOptions& options) {
+  ExtractionSettings settings;
+  settings.command = options.testOnly ? 'T' : 'X';
+  settings.fileMasks.Add("*");
+  // The archive is named by its full path: extraction runs in the destination.
+  char archive[kMaxPath];
+  GetFullPath(options.archive, archive);
+  settings.archiveNames.Add(archive);
+  if (options.password != nullptr) {
+    std::snprintf(settings.password, sizeof(settings.password), "%s", options.password);
+  }
+
+  {
+    // The driver passes over a file that is not an archive without a word:
+    // the installer never meets one. Here the user named it, so say so.
+    ArchiveFile probe;
+    if (!OpenArchiveOrSay(probe, archive)) return g_errors.exitCode;
+  }
+
+  // As in the installer: the destination is created with its parents and
+  // becomes the current folder, below which the archived paths are made.
+  if (!options.testOnly && options.destination != nullptr) {
+    MakeFolders(options.destination, nullptr, false);
+    if (!plat::SetCurrentFolderA(options.destination)) {
+      LogError("\"%s\"\n%s", options.destination, LoadText(kMsgFolderNotAccessible));
+      SetExitCode(kExitWarning);
+      return g_errors.exitCode;
+    }
+  }
+
+  ResetErrors();
+  InitCrcTables();
+  Extractor extractor;
+  RunExtraction(extractor, settings);
+  return g_errors.exitCode;
+}

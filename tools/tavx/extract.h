@@ -1,0 +1,14 @@
+// tavx t and tavx x: the extraction driver of the installer module with the
+// terminal as front end.
+#pragma once
+
+struct ExtractOptions {
+  const char* archive = nullptr;
+  const char* destination = nullptr;  // null: the current folder
+  const char* password = nullptr;
+  bool testOnly = false;
+  bool quiet = false;
+};
+
+// Returns the exit code.
+int ExtractArchive(const ExtractOptions& options);
