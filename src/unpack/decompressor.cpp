@@ -1,11 +1,15 @@
 #include "unpack/decompressor.h"
 
-// No decoder is built in yet: every version is one this object does not
-// decode. Callers learn that from DecodesVersion and report the entry as of
-// an unknown method; nothing is ever written in place of decoded data.
+#include "archive/block_format.h"
 
-Decompressor::Decompressor(UnpackIo& io) : io_(io) {}
+Decompressor::Decompressor(UnpackIo& io) : lz_(io) {}
 
-bool Decompressor::DecodesVersion(int /*version*/) { return false; }
+bool Decompressor::DecodesVersion(int version) {
+  return version == tav::kVersionLz || version == tav::kVersionLzAlt;
+}
 
-void Decompressor::Decompress(int /*method*/, bool /*solid*/) {}
+void Decompressor::Decompress(int method, bool solid) {
+  if (!DecodesVersion(method)) return;
+  lz_.destSize = destSize;
+  lz_.Decompress(method, solid);
+}

@@ -3,6 +3,7 @@
 // come from ReadPacked, decoded bytes go to WriteUnpacked.
 #pragma once
 
+#include "unpack/lz_decoder.h"
 #include "unpack/unpack_io.h"
 #include "util/types.h"
 
@@ -26,5 +27,5 @@ class Decompressor {
   int64_t destSize = 0;  // unpacked size of the current entry, set before each call
 
  private:
-  [[maybe_unused]] UnpackIo& io_;  // read by the decoder once one is built in
+  LzDecoder lz_;
 };

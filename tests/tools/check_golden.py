@@ -78,7 +78,7 @@ def compare_tree(root, tree):
 
 
 # Flipped when the build can decode packed entries.
-DECODER_AVAILABLE = False
+DECODER_AVAILABLE = True
 
 
 def has_packed_entries(tavx, archive):

@@ -126,9 +126,7 @@ TEST_F(CommentTest, UnreadablePayloadsGiveFalseWithoutExitCode) {
   belowMethods.method = 0x2F;
   Entry newVersion = testarc::Comment("text");
   newVersion.version = 37;
-  Entry packed = testarc::Comment("text");
-  packed.method = 0x33;  // no decoder for it in this build
-  const Entry* cases[] = {&encrypted, &unknownMethod, &belowMethods, &newVersion, &packed};
+  const Entry* cases[] = {&encrypted, &unknownMethod, &belowMethods, &newVersion};
   for (const Entry* e : cases) {
     GrowArray<uint8_t> text;
     EXPECT_FALSE(ReadComment(ArchiveBytes({testarc::Block(*e), file}), &text)) << e->flags;

@@ -208,16 +208,20 @@ TEST_F(ExtractorTest, UnknownMethods) {
   }
 }
 
-// Until a decoder is built in, packed entries are reported as of an
-// unknown method and nothing is written for them.
-TEST_F(ExtractorTest, PackedEntryWithoutDecoder) {
-  if (Decompressor::DecodesVersion(29)) GTEST_SKIP() << "a decoder is built in";
-  Entry packed = File("packed.bin", "not really packed");
-  packed.method = 0x33;
-  EXPECT_EQ(Extract(Archive({packed})), 0u);
-  EXPECT_FALSE(Exists("packed.bin"));
-  EXPECT_EQ(Errors(), Lines({"Unknown method in packed.bin"}));
-  EXPECT_EQ(g_errors.exitCode, 1);
+// A packed entry of a version no decoder takes is of an unknown method and
+// writes nothing; one the decoder takes but whose data is damaged fails its
+// CRC and leaves no file behind.
+TEST_F(ExtractorTest, PackedEntriesOfUnknownVersionOrDamaged) {
+  Entry unknown = File("unknown.bin", "not really packed");
+  unknown.method = 0x33;
+  unknown.version = 30;
+  Entry damaged = File("damaged.bin", "not really packed");
+  damaged.method = 0x33;
+  EXPECT_EQ(Extract(Archive({unknown, damaged})), 1u);
+  EXPECT_FALSE(Exists("unknown.bin"));
+  EXPECT_FALSE(Exists("damaged.bin"));
+  EXPECT_EQ(Errors(), Lines({"Unknown method in unknown.bin", "CRC failed in damaged.bin"}));
+  EXPECT_EQ(g_errors.exitCode, 3);
 }
 
 TEST_F(ExtractorTest, EncryptedEntries) {

@@ -207,6 +207,29 @@ TEST_P(GoldenExtract, MatchesTheManifest) {
   }
 }
 
+// In a solid archive an entry that is not written must still pass through
+// the decoder: the kept file stays as it was, and every later entry (whose
+// data continues the stream) comes out right.
+TEST_F(ExtractTest, SolidEntriesKeptByThePolicyAreStillDecoded) {
+  const json::Value& tree = Manifest()["cases"]["solid_chain"]["expect"]["tree"];
+  Put("a.txt", "kept");
+  Put("c.txt", "kept too");
+  g_run.skipExisting = 1;
+  ExtractFile(GoldenDir() + "/solid_chain.tav", ExtractOptions());
+  EXPECT_EQ(Contents("a.txt"), "kept");
+  EXPECT_EQ(Contents("c.txt"), "kept too");
+  int checked = 0;
+  for (const auto& member : tree.members) {
+    if (member.first == "a.txt" || member.first == "c.txt" || member.second["type"].text != "file") continue;
+    SCOPED_TRACE(member.first);
+    EXPECT_EQ(Sha256Hex(Contents(member.first)), member.second["sha256"].text);
+    ++checked;
+  }
+  EXPECT_GE(checked, 4);
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_EQ(g_errors.exitCode, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Archives, GoldenExtract,
                          ::testing::Values("comment_packed", "comment_stored", "comment_utf16",
                                            "data_crc_error", "directories", "ext_times",
