@@ -1,0 +1,71 @@
+// The method-29 LZ encoder: turns the bytes of one file (or one comment) into
+// the packed stream LzDecoder reads back.
+//
+// Parsing: hash chains over the 4 MB window, lazy matching (levels 2 to 5),
+// and every kind of step the format has: literals, long matches with the
+// length bonus of far distances, 2-byte matches at short distances, matches
+// at the four recent distances, the repeat of the last match. Blocks: the
+// steps are collected in chunks, and a chunk joins the current block when one
+// set of tables codes both more cheaply than two. Each block sends its code
+// lengths against the previous ones or from zero, whichever is shorter, and
+// uses the low-distance repeat where the next far distances share their low
+// bits.
+//
+// Solid: Encode(..., solid = true) continues the window, the recent
+// distances, the last match and the previous code lengths of the file
+// before, as the decoder does for a file with the solid flag. Every file
+// starts with a block header and ends with the bits that ask for one.
+//
+// The same input, level and sequence of files give the same bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "tavpack/match_finder.h"
+#include "unpack/lz_format.h"
+
+namespace tavpack {
+
+constexpr int kFastestLevel = 1;
+constexpr int kBestLevel = 5;
+constexpr int kDefaultLevel = 3;
+
+class LzEncoder {
+ public:
+  // level: 1 (fastest) to 5 (best).
+  explicit LzEncoder(int level);
+  ~LzEncoder();
+  LzEncoder(const LzEncoder&) = delete;
+  LzEncoder& operator=(const LzEncoder&) = delete;
+
+  // The packed stream of one file. Without solid, the state starts over.
+  // progress, when given, is told about every chunk of input parsed.
+  std::vector<uint8_t> Encode(const uint8_t* data, size_t size, bool solid,
+                              void (*progress)(void* context, uint64_t bytes) = nullptr,
+                              void* context = nullptr);
+
+  struct Step;
+  struct State;
+
+ private:
+  struct Settings {
+    int depth;
+    uint32_t nice;
+    bool lazy;
+  };
+  class Writer;
+
+  void StartFile(bool solid);
+  void Parse(size_t end, std::vector<Step>* steps, size_t maxSteps);
+
+  Settings settings_;
+  std::vector<uint8_t> history_;  // the window's content: earlier files and this one
+  size_t pos_ = 0;                // next position of history_ to parse
+  MatchFinder finder_;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace tavpack

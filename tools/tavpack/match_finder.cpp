@@ -1,0 +1,69 @@
+#include "tavpack/match_finder.h"
+
+#include <algorithm>
+
+#include "unpack/lz_format.h"
+
+namespace tavpack {
+
+MatchFinder::MatchFinder()
+    : head_(1u << kHashBits, 0), pair_(1u << 16, 0), chain_(lz::kWindowSize, 0) {}
+
+void MatchFinder::Attach(const uint8_t* data, size_t size) {
+  data_ = data;
+  size_ = size;
+  std::fill(head_.begin(), head_.end(), 0);
+  std::fill(pair_.begin(), pair_.end(), 0);
+}
+
+uint32_t MatchFinder::Hash3(size_t pos) const {
+  uint32_t v = data_[pos] | (data_[pos + 1] << 8) | (data_[pos + 2] << 16);
+  return (v * 2654435761u) >> (32 - kHashBits);
+}
+
+void MatchFinder::Insert(size_t pos) {
+  if (pos + 1 < size_) pair_[data_[pos] | (data_[pos + 1] << 8)] = static_cast<uint32_t>(pos + 1);
+  if (pos + 2 >= size_) return;
+  uint32_t& head = head_[Hash3(pos)];
+  chain_[pos & lz::kWindowMask] = head;
+  head = static_cast<uint32_t>(pos + 1);
+}
+
+uint32_t MatchFinder::CommonLength(size_t a, size_t b, uint32_t maxLength) const {
+  size_t limit = size_ - a < maxLength ? size_ - a : maxLength;
+  size_t n = 0;
+  while (n < limit && data_[a + n] == data_[b + n]) ++n;
+  return static_cast<uint32_t>(n);
+}
+
+Match MatchFinder::Longest(size_t pos, uint32_t maxLength, uint32_t maxDistance, int depth,
+                           uint32_t niceLength) const {
+  Match best;
+  if (pos + 2 >= size_) return best;
+  uint32_t next = head_[Hash3(pos)];
+  // The head may already hold pos itself when it was inserted first.
+  if (next == pos + 1) next = chain_[pos & lz::kWindowMask];
+  for (; next != 0 && depth > 0; --depth) {
+    size_t candidate = next - 1;
+    if (candidate >= pos || pos - candidate > maxDistance) break;
+    if (data_[candidate + best.length] == data_[pos + best.length] || best.length == 0) {
+      uint32_t length = CommonLength(pos, candidate, maxLength);
+      if (length > best.length) {
+        best.length = length;
+        best.distance = static_cast<uint32_t>(pos - candidate);
+        if (length >= niceLength || length >= maxLength || length >= size_ - pos) break;
+      }
+    }
+    next = chain_[candidate & lz::kWindowMask];
+  }
+  return best;
+}
+
+uint32_t MatchFinder::PairDistance(size_t pos) const {
+  if (pos + 1 >= size_) return 0;
+  uint32_t at = pair_[data_[pos] | (data_[pos + 1] << 8)];
+  if (at == 0 || at - 1 >= pos) return 0;
+  return static_cast<uint32_t>(pos - (at - 1));
+}
+
+}  // namespace tavpack

@@ -1,0 +1,59 @@
+// Hash chains over a byte buffer for the LZ encoder: for a position, the
+// longest earlier match within the window, and the nearest earlier pair of
+// bytes for the 2-byte matches at short distances.
+//
+// Positions are indexes into the buffer the caller owns and only ever grows
+// at its end (Attach again after it moves or is cut). Chains link positions
+// through a ring as large as the window: an entry is overwritten only by a
+// position a whole window later, so a walk that stops at the window's edge
+// never follows a stale link.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tavpack {
+
+struct Match {
+  uint32_t length = 0;
+  uint32_t distance = 0;
+};
+
+class MatchFinder {
+ public:
+  MatchFinder();
+
+  // Forgets every position; the buffer to search is data[0..size).
+  void Attach(const uint8_t* data, size_t size);
+  // The same buffer, moved or grown at its end: the positions stay.
+  void Extend(const uint8_t* data, size_t size) {
+    data_ = data;
+    size_ = size;
+  }
+  // Registers position pos (needs pos + 2 < size for the 3-byte chains).
+  void Insert(size_t pos);
+  // The longest match for pos among at most depth chain entries, up to
+  // maxLength bytes and maxDistance back; ties go to the nearer one. Stops
+  // early at niceLength.
+  Match Longest(size_t pos, uint32_t maxLength, uint32_t maxDistance, int depth,
+                uint32_t niceLength) const;
+  // Distance to the last earlier position with the same two bytes as pos, 0
+  // for none (positions Insert registered).
+  uint32_t PairDistance(size_t pos) const;
+
+  // Common length of data[a..] and data[b..], b < a, at most maxLength.
+  uint32_t CommonLength(size_t a, size_t b, uint32_t maxLength) const;
+
+ private:
+  static constexpr int kHashBits = 17;
+  uint32_t Hash3(size_t pos) const;
+
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  std::vector<uint32_t> head_;   // hash -> position + 1 (0: none)
+  std::vector<uint32_t> pair_;   // two bytes -> position + 1
+  std::vector<uint32_t> chain_;  // position & window mask -> earlier position + 1
+};
+
+}  // namespace tavpack
