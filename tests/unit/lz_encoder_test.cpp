@@ -134,7 +134,9 @@ TEST_P(LzEncoderLevels, SolidChainDecodesAndReusesEarlierFiles) {
   // The repeated text costs little the second time round (the fast levels
   // search too few candidates to find it among the words' nearer copies).
   EXPECT_LE(solidSize, aloneSize + 16);
-  if (GetParam() >= 3) EXPECT_LT(solidSize + 10000, aloneSize);
+  if (GetParam() >= 3) {
+    EXPECT_LT(solidSize + 10000, aloneSize);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LzEncoderLevels, ::testing::Values(1, 2, 3, 4, 5));

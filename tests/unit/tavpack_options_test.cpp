@@ -33,6 +33,8 @@ TEST(TavpackOptions, ValidCommandLines) {
   EXPECT_EQ(p.options.sfxModule, "");
   EXPECT_EQ(p.options.commentFile, "");
   EXPECT_FALSE(p.options.quiet);
+  EXPECT_EQ(p.options.level, 3);
+  EXPECT_FALSE(p.options.solid);
 
   p = Parse({"--sfx", "tavsfx.exe", "-c", "script.txt", "-m0", "-q", "--output=setup.exe", "x"});
   ASSERT_EQ(p.result, ParseResult::kRun);
@@ -40,7 +42,16 @@ TEST(TavpackOptions, ValidCommandLines) {
   EXPECT_EQ(p.options.sfxModule, "tavsfx.exe");
   EXPECT_EQ(p.options.commentFile, "script.txt");
   EXPECT_TRUE(p.options.quiet);
+  EXPECT_EQ(p.options.level, 0);
   EXPECT_EQ(p.options.inputs, std::vector<std::string>{"x"});
+
+  for (int level = 1; level <= 5; ++level) {
+    std::string method = "-m" + std::to_string(level);
+    p = Parse({"-s", method.c_str(), "-o", "o", "a"});
+    ASSERT_EQ(p.result, ParseResult::kRun);
+    EXPECT_EQ(p.options.level, level);
+    EXPECT_TRUE(p.options.solid);
+  }
 
   p = Parse({"--comment=s.txt", "--sfx=m.exe", "--quiet", "--output", "o", "--", "-o", "-"});
   ASSERT_EQ(p.result, ParseResult::kRun);
@@ -53,7 +64,8 @@ TEST(TavpackOptions, Help) {
   EXPECT_EQ(Parse({"--help"}).result, ParseResult::kHelp);
   EXPECT_EQ(Parse({"-o", "x", "-h"}).result, ParseResult::kHelp);
   std::string help = tavpack::HelpText();
-  for (const char* option : {"-o, --output", "--sfx", "-c, --comment", "-m0", "-q, --quiet",
+  for (const char* option : {"-o, --output", "--sfx", "-c, --comment", "-m0", "-m5",
+                             "-s, --solid", "-q, --quiet",
                              "-h, --help", "Exit status"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
@@ -70,8 +82,9 @@ TEST(TavpackOptions, Errors) {
       {{"a", "-c"}, "needs a file name"},
       {{"--sfx=", "-o", "o", "a"}, "needs a file name"},
       {{"-o", "a", "-o", "b", "c"}, "given twice"},
-      {{"-o", "o", "-m5", "a"}, "method 5 (compression) is not available yet"},
-      {{"-o", "o", "-m1", "a"}, "use -m0"},
+      {{"-o", "o", "-m6", "a"}, "use -m0 (store) to -m5"},
+      {{"-o", "o", "-m12", "a"}, "unknown method"},
+      {{"-o", "o", "-s", "-m0", "a"}, "needs a packing method"},
       {{"-o", "o", "-m9", "a"}, "unknown method"},
       {{"-o", "o", "-m", "a"}, "unknown method"},
       {{"-o", "o", "-x", "a"}, "unknown option '-x'"},

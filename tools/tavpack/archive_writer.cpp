@@ -54,8 +54,8 @@ std::vector<uint8_t> Finish(std::vector<uint8_t> header) {
 
 bool NeedsLargeSizes(uint64_t size) { return size >= tav::kUnknownSizeLow; }
 
-std::vector<uint8_t> BuildMainHeader() {
-  std::vector<uint8_t> header = StartBlock(tav::kBlockMain, 0);
+std::vector<uint8_t> BuildMainHeader(bool solid) {
+  std::vector<uint8_t> header = StartBlock(tav::kBlockMain, solid ? tav::kMainSolid : 0);
   Put16(&header, 0);  // reserved
   Put32(&header, 0);  // position field
   return Finish(std::move(header));
@@ -67,6 +67,7 @@ std::vector<uint8_t> BuildFileHeader(const FileHeader& h) {
   bool large = h.largeSizes || NeedsLargeSizes(h.packedSize) || NeedsLargeSizes(h.unpackedSize);
   uint16_t flags = 0;
   if (h.directory) flags |= tav::kFileDirectory;
+  if (h.solid) flags |= tav::kFileSolid;
   if (large) flags |= tav::kFileLargeSizes;
   if (h.name.unicode) flags |= tav::kFileUnicodeName;
   if (!h.extTimes.empty()) flags |= tav::kFileExtTimes;
@@ -94,21 +95,44 @@ uint32_t ArchivedAttributes(uint32_t found, bool isDirectory) {
   return (found & kKeptAttributes) | (isDirectory ? plat::kAttrDirectory : plat::kAttrArchive);
 }
 
-bool ArchiveWriter::WriteStart() {
-  return out_->Write(tav::kMarker, tav::kMarkerSize) && WriteBytes(BuildMainHeader());
+bool ArchiveWriter::WriteStart(bool solid) {
+  return out_->Write(tav::kMarker, tav::kMarkerSize) && WriteBytes(BuildMainHeader(solid));
 }
 
-bool ArchiveWriter::WriteComment(const CommentPayload& comment, const TimeRecord& modified) {
+bool ArchiveWriter::WriteComment(const CommentPayload& comment, const TimeRecord& modified,
+                                 const std::vector<uint8_t>* packed, uint8_t method) {
   FileHeader h;
   h.type = tav::kBlockSub;
   h.packedSize = h.unpackedSize = comment.bytes.size();
+  if (packed != nullptr) {
+    h.packedSize = packed->size();
+    h.method = method;
+  }
   h.dataCrc = Crc32(comment.bytes.data(), comment.bytes.size());
   // The MS-DOS time only: the reader counts every header byte after the name
   // of a sub-block as its in-header data, extended times included.
   h.dosTime = EncodeModificationTime(modified).dosTime;
   h.name.bytes.assign(tav::kSubComment, tav::kSubComment + sizeof(tav::kSubComment) - 1);
   h.attributes = comment.utf16 ? tav::kSubAttrUtf16 : 0;
-  return WriteBytes(BuildFileHeader(h)) && out_->Write(comment.bytes.data(), comment.bytes.size());
+  const std::vector<uint8_t>& data = packed != nullptr ? *packed : comment.bytes;
+  return WriteBytes(BuildFileHeader(h)) && out_->Write(data.data(), data.size());
+}
+
+bool ArchiveWriter::WritePackedFile(const ArchiveEntry& entry, const std::vector<uint8_t>& packed,
+                                    uint64_t unpackedSize, uint32_t crc, uint8_t method,
+                                    bool solid) {
+  FileHeader h;
+  EncodedTime time = EncodeModificationTime(entry.modified);
+  h.dosTime = time.dosTime;
+  h.extTimes = std::move(time.extTimes);
+  h.name = entry.name;
+  h.attributes = entry.attributes;
+  h.packedSize = packed.size();
+  h.unpackedSize = unpackedSize;
+  h.dataCrc = crc;
+  h.method = method;
+  h.solid = solid;
+  return WriteBytes(BuildFileHeader(h)) && out_->Write(packed.data(), packed.size());
 }
 
 bool ArchiveWriter::WriteDirectory(const ArchiveEntry& entry) {

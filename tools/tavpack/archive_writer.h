@@ -1,4 +1,4 @@
-// Writes Tav 2.9 archives of stored entries: the marker, the main header, an
+// Writes Tav 2.9 archives of stored or packed entries: the marker, the main header, an
 // optional "CMT" comment sub-block, file and directory headers with their
 // data, and the end-of-archive block. Every header is complete and carries
 // its CRC, so that the reader takes back exactly what was written.
@@ -54,6 +54,7 @@ struct FileHeader {
   NameField name;
   uint32_t attributes = 0;
   bool directory = false;
+  bool solid = false;  // continues the packed state of the file before
   // Write the high size fields even when the sizes do not need them; a header
   // that is rewritten after its data keeps its length this way.
   bool largeSizes = false;
@@ -64,7 +65,7 @@ struct FileHeader {
 // without them would mean "size not known" to the reader.
 bool NeedsLargeSizes(uint64_t size);
 
-std::vector<uint8_t> BuildMainHeader();
+std::vector<uint8_t> BuildMainHeader(bool solid = false);
 std::vector<uint8_t> BuildFileHeader(const FileHeader& header);
 std::vector<uint8_t> BuildEndHeader();
 
@@ -89,17 +90,25 @@ class ArchiveWriter {
  public:
   explicit ArchiveWriter(OutputStream* out) : out_(out) {}
 
-  // The marker and the main header.
-  bool WriteStart();
+  // The marker and the main header (with the solid flag when solid).
+  bool WriteStart(bool solid = false);
   // The "CMT" sub-block; it must come before the first file, where the
   // reader looks for it.
-  bool WriteComment(const CommentPayload& comment, const TimeRecord& modified);
+  // packed, when given, is the comment's packed stream (method `method`,
+  // version 29) and is written in place of the text.
+  bool WriteComment(const CommentPayload& comment, const TimeRecord& modified,
+                    const std::vector<uint8_t>* packed = nullptr,
+                    uint8_t method = tav::kMethodStored);
   bool WriteDirectory(const ArchiveEntry& entry);
   // Stores at most entry.size bytes of data. When the data ends sooner (the
   // file shrank since its size was taken), the header is rewritten with what
   // was stored, which *stored then tells; the archive stays valid.
   WriteResult WriteFile(const ArchiveEntry& entry, InputStream* data, CopyObserver* observer,
                         uint64_t* stored);
+  // A file whose data was packed beforehand: packed is its stream (method
+  // `method`, version 29), unpackedSize and crc describe the data it holds.
+  bool WritePackedFile(const ArchiveEntry& entry, const std::vector<uint8_t>& packed,
+                       uint64_t unpackedSize, uint32_t crc, uint8_t method, bool solid);
   bool WriteEnd();
 
  private:

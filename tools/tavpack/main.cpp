@@ -1,8 +1,10 @@
-// tavpack: writes Tav 2.9 archives of stored entries and builds installers
+// tavpack: writes Tav 2.9 archives of stored or packed entries and builds installers
 // (the installer module followed by an archive whose comment is the script).
 // The command line and the file system live here; the archive layout lives
 // in archive_writer.
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "tavpack/archive_writer.h"
 #include "tavpack/comment_text.h"
 #include "tavpack/file_io.h"
+#include "tavpack/file_packer.h"
 #include "tavpack/file_tree.h"
 #include "tavpack/name_encoding.h"
 #include "tavpack/options.h"
@@ -194,8 +197,40 @@ bool PrepareEntries(const Options& options, const std::u16string& output, Prepar
   return true;
 }
 
-bool WriteEntries(const Prepared& prepared, const std::u16string& output, ArchiveWriter* writer,
-                  ConsoleProgress* progress, Reporter* report) {
+// Up to size bytes of the file: fewer when it has shrunk since.
+bool ReadData(FileInput* input, uint64_t size, std::vector<uint8_t>* data) {
+  data->clear();
+  uint8_t chunk[1 << 16];
+  while (data->size() < size) {
+    uint64_t left = size - data->size();
+    int64_t got = input->Read(chunk, left < sizeof(chunk) ? static_cast<size_t>(left) : sizeof(chunk));
+    if (got < 0) return false;
+    if (got == 0) break;
+    data->insert(data->end(), chunk, chunk + got);
+  }
+  return true;
+}
+
+// Packs one file (packer given) or stores it.
+WriteResult WriteOneFile(const ArchiveEntry& entry, FileInput* input, FilePacker* packer,
+                         ArchiveWriter* writer, ConsoleProgress* progress, uint64_t* stored) {
+  if (packer == nullptr) return writer->WriteFile(entry, input, progress, stored);
+  std::vector<uint8_t> data;
+  if (!ReadData(input, entry.size, &data)) return WriteResult::kReadError;
+  PackedData packed = packer->Pack(data, progress);
+  *stored = data.size();
+  if (packed.stored) {
+    MemoryInput memory(data);
+    return writer->WriteFile(entry, &memory, nullptr, stored);
+  }
+  return writer->WritePackedFile(entry, packed.bytes, data.size(), packed.crc, packed.method,
+                                 packed.solid)
+             ? WriteResult::kOk
+             : WriteResult::kWriteError;
+}
+
+bool WriteEntries(const Prepared& prepared, const std::u16string& output, FilePacker* packer,
+                  ArchiveWriter* writer, ConsoleProgress* progress, Reporter* report) {
   for (size_t i = 0; i < prepared.entries.size(); ++i) {
     const ArchiveEntry& entry = prepared.entries[i];
     const SourceEntry& source = prepared.sources[i];
@@ -213,7 +248,7 @@ bool WriteEntries(const Prepared& prepared, const std::u16string& output, Archiv
       return false;
     }
     uint64_t stored = 0;
-    switch (writer->WriteFile(entry, &input, progress, &stored)) {
+    switch (WriteOneFile(entry, &input, packer, writer, progress, &stored)) {
       case WriteResult::kOk:
         break;
       case WriteResult::kReadError:
@@ -233,7 +268,15 @@ bool WriteEntries(const Prepared& prepared, const std::u16string& output, Archiv
   return true;
 }
 
+std::string Ratio(uint64_t out, uint64_t in) {
+  if (in == 0) return "-";
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.1f%%", 100.0 * static_cast<double>(out) / static_cast<double>(in));
+  return text;
+}
+
 bool Pack(const Options& options) {
+  auto started = std::chrono::steady_clock::now();
   Reporter report(options.quiet, nullptr);
   std::u16string output, moduleName, commentName;
   if (!ArgumentToWide(options.output, &output) || !ArgumentToWide(options.sfxModule, &moduleName) ||
@@ -263,18 +306,27 @@ bool Pack(const Options& options) {
                            prepared.totalBytes);
   report.SetProgress(&progress);
   ArchiveWriter writer(&out);
+  std::unique_ptr<FilePacker> packer;
+  if (options.level > 0) packer.reset(new FilePacker(options.level, options.solid));
+  std::vector<uint8_t> packedComment;
+  bool commentPacked =
+      packer != nullptr && !comment.bytes.empty() && packer->PackComment(comment.bytes, &packedComment);
   bool ok = true;
-  if (!out.Write(module.data(), module.size()) || !writer.WriteStart() ||
-      (!comment.bytes.empty() && !writer.WriteComment(comment, commentTime))) {
+  if (!out.Write(module.data(), module.size()) || !writer.WriteStart(options.solid) ||
+      (!comment.bytes.empty() &&
+       !writer.WriteComment(comment, commentTime, commentPacked ? &packedComment : nullptr,
+                            commentPacked ? packer->Method() : tav::kMethodStored))) {
     report.Error(Quoted(output) + ": cannot write");
     ok = false;
   }
-  ok = ok && WriteEntries(prepared, output, &writer, &progress, &report);
+  uint64_t archiveStart = module.size();
+  ok = ok && WriteEntries(prepared, output, packer.get(), &writer, &progress, &report);
   if (ok && !writer.WriteEnd()) {
     report.Error(Quoted(output) + ": cannot write");
     ok = false;
   }
   progress.Finish();
+  uint64_t archiveBytes = out.Position() - archiveStart;
   if (!out.Close() && ok) {
     report.Error(Quoted(output) + ": cannot write");
     ok = false;
@@ -290,6 +342,13 @@ bool Pack(const Options& options) {
     if (!comment.bytes.empty()) summary += comment.utf16 ? ", comment in UTF-16" : ", comment";
     if (!module.empty()) summary += ", installer module";
     std::printf("%s\n", summary.c_str());
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    char time[32];
+    std::snprintf(time, sizeof(time), "%.2f s", seconds);
+    std::printf("%s, %s in, %s out (%s), %s%s\n", Count(prepared.files, "file").c_str(),
+                Count(prepared.totalBytes, "byte").c_str(), Count(archiveBytes, "byte").c_str(),
+                Ratio(archiveBytes, prepared.totalBytes).c_str(), time,
+                options.level == 0 ? ", stored" : options.solid ? ", solid" : "");
   }
   return true;
 }

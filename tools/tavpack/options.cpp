@@ -51,15 +51,17 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options* out, std::s
       out->quiet = true;
       continue;
     }
+    if (std::strcmp(arg, "-s") == 0 || std::strcmp(arg, "--solid") == 0) {
+      out->solid = true;
+      continue;
+    }
     if (std::strncmp(arg, "-m", 2) == 0) {
       const char* method = arg + 2;
-      if (std::strcmp(method, "0") == 0) continue;
-      if (method[0] >= '1' && method[0] <= '5' && method[1] == '\0') {
-        *error = std::string("method ") + method +
-                 " (compression) is not available yet; use -m0 (stored)";
-      } else {
-        *error = std::string("unknown method '") + arg + "'; use -m0 (stored)";
+      if (method[0] >= '0' && method[0] <= '5' && method[1] == '\0') {
+        out->level = method[0] - '0';
+        continue;
       }
+      *error = std::string("unknown method '") + arg + "'; use -m0 (store) to -m5 (best)";
       return ParseResult::kError;
     }
     struct ValueOption {
@@ -97,6 +99,10 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options* out, std::s
     *error = "no output file (-o OUTPUT)";
     return ParseResult::kError;
   }
+  if (out->solid && out->level == 0) {
+    *error = "a solid archive (-s) needs a packing method (-m1 to -m5)";
+    return ParseResult::kError;
+  }
   if (out->inputs.empty()) {
     *error = "no input files or folders";
     return ParseResult::kError;
@@ -128,12 +134,18 @@ const char* HelpText() {
          "                        stored in the ANSI code page when that holds every\n"
          "                        character, else as UTF-16; other bytes (ANSI text) are\n"
          "                        stored as they are\n"
-         "  -m0                   store the files as they are (the only method so far)\n"
+         "  -m0 ... -m5           how hard to pack: -m0 stores the files as they are, -m1\n"
+         "                        is the fastest, -m5 packs best; -m3 when not given. A file\n"
+         "                        that does not get smaller is stored as it is\n"
+         "  -s, --solid           one packed stream through all files: smaller for many\n"
+         "                        similar files, but a file is read back only after all\n"
+         "                        those before it (every file is packed then)\n"
          "  -q, --quiet           no progress, warnings or summary; errors only\n"
          "  -h, --help            this text\n"
          "  --                    every later argument is an INPUT\n"
          "\n"
-         "Progress is shown on standard error when it is a terminal.\n"
+         "Progress is shown on standard error when it is a terminal; at the end a summary\n"
+         "line gives the files, the bytes in and out, the ratio and the time taken.\n"
          "\n"
          "Exit status: 0 success, 1 failure (a partly written OUTPUT is removed), 2 usage\n"
          "error.\n";

@@ -11,6 +11,8 @@ struct Options {
   std::string sfxModule;    // empty: a bare archive
   std::string commentFile;  // empty: no comment
   bool quiet = false;
+  int level = 3;       // -m0 (store) to -m5 (best packing)
+  bool solid = false;  // -s: one packed stream through all files
   std::vector<std::string> inputs;
 };
 
