@@ -4,7 +4,8 @@
     roundtrip.py TAVPACK TAVX [PREFIX...]
 
 TAVX runs behind the PREFIX words (for example "wine"). Each tree is packed
-twice (the two archives must be identical), tested with "tavx t" and
+with each of the METHODS twice (the two archives must be identical), tested
+with "tavx t" and
 extracted with "tavx x"; the extracted tree must equal the source: names,
 contents, modification times to 100 ns, read-only bits, empty folders.
 """
@@ -80,8 +81,24 @@ def tree_sizes(root):
         write(os.path.join(root, f"size_{size}.bin"), pattern(size, size), BASE_NS)
 
 
-TREES = [tree_empty_and_zero, tree_deep, tree_long_names, tree_non_ascii,
+def tree_text(root):
+    # Packable data: similar files (solid archives reach back into earlier
+    # ones), a long run, text crossing several blocks.
+    words = [b"tav ", b"window ", b"match\n", b"distance ", b"of ", b"the ", b"block, "]
+    text = b"".join(words[x >> 20 & 7 if x >> 20 & 7 < 7 else 0] for x in
+                    (i * 2654435761 % 2**32 for i in range(200000)))
+    write(os.path.join(root, "a.txt"), text, BASE_NS)
+    write(os.path.join(root, "b.txt"), pattern(3000, 5) + text[1000:300000], BASE_NS)
+    write(os.path.join(root, "c", "zeros.bin"), bytes(200000), BASE_NS)
+    write(os.path.join(root, "c", "mixed.bin"), pattern(50000, 6) + text[:50000] * 3, BASE_NS)
+
+
+TREES = [tree_text, tree_empty_and_zero, tree_deep, tree_long_names, tree_non_ascii,
          tree_attributes_and_times, tree_sizes]
+
+
+# Stored, packed (the default level 3), solid at the best level.
+METHODS = [["-m0"], ["-m3"], ["-s", "-m5"]]
 
 
 def snapshot(root):
@@ -113,7 +130,7 @@ def describe(a, b):
 def main():
     tavpack, tavx = sys.argv[1], sys.argv[3:] + [sys.argv[2]]
     tally = Tally("roundtrip")
-    for make in TREES:
+    for make, method in [(t, m) for t in TREES for m in METHODS]:
         work = tempfile.mkdtemp(prefix="tav-roundtrip-")
         problems = []
         try:
@@ -122,7 +139,7 @@ def main():
             make(source)
             archive1, archive2 = os.path.join(work, "a1.tav"), os.path.join(work, "a2.tav")
             for archive in (archive1, archive2):
-                code, out = run([tavpack, "-q", "-o", archive, source])
+                code, out = run([tavpack, "-q"] + method + ["-o", archive, source])
                 if code != 0:
                     problems.append(f"tavpack exited with {code}: {out.strip()}")
             if not problems and open(archive1, "rb").read() != open(archive2, "rb").read():
@@ -138,7 +155,7 @@ def main():
                 problems += describe(snapshot(source), snapshot(dest))
         finally:
             remove_tree(work)
-        tally.record(make.__name__, problems)
+        tally.record(make.__name__ + " " + " ".join(method), problems)
     return tally.finish()
 
 
