@@ -71,13 +71,12 @@ std::vector<Case> Cases() {
       {"one byte", "x"},
       {"two bytes", "ab"},
       {"all equal", std::string(100000, 'a')},
-      {"random", Random(200000, 1)},
-      {"text", Text(300000, 2)},
-      {"records", Records(300000, 3)},
-      {"mixed blocks", Text(150000, 4) + Random(150000, 5) + Text(150000, 6) +
-                           std::string(70000, '\0') + Records(150000, 7)},
-      {"far repeat", FarRepeat(0x400000 - 3000 - 1)},
-      {"far repeat across bonus", FarRepeat(0x40000 + 5)},
+      {"random", Random(100000, 1)},
+      {"text", Text(200000, 2)},
+      {"records", Records(200000, 3)},
+      {"mixed blocks", Text(100000, 4) + Random(100000, 5) + Text(100000, 6) +
+                           std::string(70000, '\0') + Records(100000, 7)},
+      {"far repeat past the second bonus", FarRepeat(0x40000 + 5)},
   };
 }
 
@@ -162,6 +161,23 @@ TEST(LzEncoder, OutputIsDeterministic) {
   std::string data = Text(100000, 31) + Records(100000, 32);
   LzEncoder a(5), b(5);
   EXPECT_EQ(Encode(&a, data, false), Encode(&b, data, false));
+}
+
+TEST(LzEncoder, RepeatAtTheEdgeOfTheWindow) {
+  // Filler of 16 byte values (4 bits a byte as literals) between two copies
+  // of a random block, the second just inside the window from the first.
+  std::string block = Random(3000, 7);
+  std::string filler = Random(0x400000 - 1 - 2 * block.size(), 8);
+  for (char& c : filler) c = static_cast<char>(c & 15);
+  std::string data = block + filler + block;
+  std::string unlike = block + filler + Random(block.size(), 9);
+  for (int level : {1, 3}) {
+    LzEncoder encoder(level);
+    std::vector<uint8_t> packed = Encode(&encoder, data, false);
+    ExpectChainDecodes({packed}, {data}, false);
+    // The far copy was found: it costs a few bytes, not its own 3000.
+    EXPECT_LT(packed.size() + 2500, Encode(&encoder, unlike, false).size());
+  }
 }
 
 TEST(LzEncoder, LargerThanTheWindow) {

@@ -198,6 +198,9 @@ struct LzEncoder::State {
   uint32_t repeatLength = 0;
   uint8_t previousLengths[kTableLengths] = {};
   bool inFileBlock = false;  // a block of this file was started (tables live)
+  // What each literal cost in the last chunk: matches must beat that.
+  uint8_t literalBits[256];
+  State() { memset(literalBits, 8, sizeof(literalBits)); }
 };
 
 namespace {
@@ -380,6 +383,9 @@ std::vector<uint8_t> LzEncoder::Encode(const uint8_t* data, size_t size, bool so
     Parse(end, &chunk, kChunkSteps);
     if (progress != nullptr) progress(context, pos_ - before);
     Frequencies chunkFreqs = Writer::Count(chunk);
+    uint8_t lengths[kTableLengths];
+    TableLengths(chunkFreqs, lengths);
+    for (int b = 0; b < 256; ++b) state_->literalBits[b] = lengths[b] != 0 ? lengths[b] : 12;
     if (!block.empty()) {
       Frequencies joined = blockFreqs;
       joined.Add(chunkFreqs);
@@ -402,6 +408,12 @@ std::vector<uint8_t> LzEncoder::Encode(const uint8_t* data, size_t size, bool so
 void LzEncoder::Parse(size_t end, std::vector<Step>* steps, size_t maxSteps) {
   State& st = *state_;
   const uint8_t* data = history_.data();
+  // Bits the bytes at pos would take as literals.
+  auto literals = [&](size_t pos, uint32_t length) {
+    int bits = 0;
+    for (uint32_t i = 0; i < length; ++i) bits += st.literalBits[data[pos + i]];
+    return bits;
+  };
   auto choose = [&](size_t pos) {
     Choice best;
     uint32_t maxLength = static_cast<uint32_t>(std::min<size_t>(kMaxMatch, end - pos));
@@ -413,22 +425,22 @@ void LzEncoder::Parse(size_t end, std::vector<Step>* steps, size_t maxSteps) {
       uint32_t length = finder_.CommonLength(pos, pos - d, maxLength);
       if (length < 2) continue;
       if (k == 0 && st.repeatLength != 0 && length >= st.repeatLength) {
-        int value = static_cast<int>(st.repeatLength) * 8 - 5;
+        int value = literals(pos, st.repeatLength) - 5;
         if (value > best.value) best = {kRepeat, st.repeatLength, d, 0, value};
       }
-      int value = static_cast<int>(length) * 8 - OldCost(k, length);
+      int value = literals(pos, length) - OldCost(k, length);
       if (value > best.value) best = {kOld, length, d, k, value};
     }
     Match m = finder_.Longest(pos, maxLength, reach, settings_.depth, settings_.nice);
     if (m.length >= 3 && m.length >= 3 + Bonus(m.distance)) {
-      int value = static_cast<int>(m.length) * 8 - LongCost(m.length, m.distance);
+      int value = literals(pos, m.length) - LongCost(m.length, m.distance);
       if (value > best.value) best = {kLong, m.length, m.distance, 0, value};
     }
     uint32_t pair = finder_.PairDistance(pos);
     if (pair != 0 && pair <= 256 && pair <= reach) {
       int slot = 7;
       while (kShortBase[slot] + 1u > pair) --slot;
-      int value = 16 - (8 + kShortBits[slot]);
+      int value = literals(pos, 2) - (8 + kShortBits[slot]);
       if (value > best.value) best = {kShort, 2, pair, 0, value};
     }
     return best;
