@@ -494,3 +494,47 @@ TEST(TavpackWriter, CommentSubBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TavpackWriter, PackedEntriesOfASolidArchive) {
+  CommentPayload comment;
+  comment.bytes = Bytes("script text");
+  const std::vector<uint8_t> packedComment = Bytes("packed");
+  const std::vector<uint8_t> packed[2] = {Bytes("first stream"), Bytes("second")};
+  MemoryOutput out;
+  ArchiveWriter writer(&out);
+  ASSERT_TRUE(writer.WriteStart(true));
+  ASSERT_TRUE(writer.WriteComment(comment, Time(2020, 1, 2, 3, 4, 6, 0), &packedComment,
+                                  tav::kMethodBest));
+  for (int i = 0; i < 2; ++i) {
+    ArchiveEntry entry = FileEntry(i == 0 ? "a" : "b", 0x20, Time(2020, 1, 2, 3, 4, 6, 0), 0);
+    ASSERT_TRUE(writer.WritePackedFile(entry, packed[i], 1000u + i, 0x12345678u + i,
+                                       tav::kMethodFastest + 2, i == 1));
+  }
+  ASSERT_TRUE(writer.WriteEnd());
+  Walk walk = WalkArchive(out.bytes);
+  EXPECT_EQ(walk.problem, "");
+  ASSERT_EQ(walk.blocks.size(), 5u);
+  EXPECT_EQ(walk.blocks[0].flags, tav::kMainSolid);
+  const Block& c = walk.blocks[1];
+  EXPECT_EQ(c.method, tav::kMethodBest);
+  EXPECT_EQ(c.version, tav::kVersionLz);
+  EXPECT_EQ(c.packedSize, packedComment.size());
+  EXPECT_EQ(c.unpackedSize, comment.bytes.size());
+  EXPECT_EQ(c.dataCrc, Crc32(comment.bytes.data(), comment.bytes.size()));
+  EXPECT_EQ(DataOf(out.bytes, c), packedComment);
+  for (int i = 0; i < 2; ++i) {
+    const Block& b = walk.blocks[2 + i];
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(b.crcOk);
+    EXPECT_EQ(b.flags & tav::kFileSolid, i == 1 ? tav::kFileSolid : 0);
+    EXPECT_EQ(b.method, 0x33);
+    EXPECT_EQ(b.version, tav::kVersionLz);
+    EXPECT_EQ(b.unpackedSize, 1000u + i);
+    EXPECT_EQ(b.dataCrc, 0x12345678u + i);
+    EXPECT_EQ(DataOf(out.bytes, b), packed[i]);
+  }
+}
+
+}  // namespace
