@@ -123,3 +123,16 @@ void DosTimeToRecord(TimeRecord* out, uint32_t dosTime) {
   out->year = (dosTime >> 25) + 1980;
   out->remainder = 0;
 }
+
+TimeRecord MakeTimeRecord(uint32_t year, uint32_t month, uint32_t day, uint32_t hour,
+                          uint32_t minute, uint32_t second, uint32_t remainder) {
+  TimeRecord record{};
+  record.year = year;
+  record.month = month;
+  record.day = day;
+  record.hour = hour;
+  record.minute = minute;
+  record.second = second;
+  record.remainder = remainder;
+  return record;
+}

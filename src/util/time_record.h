@@ -16,6 +16,10 @@ struct TimeRecord {
   uint32_t dayOfYear;  // 0-based
 };
 
+// A record of a date and time (day of week and of year left 0).
+TimeRecord MakeTimeRecord(uint32_t year, uint32_t month, uint32_t day, uint32_t hour,
+                          uint32_t minute, uint32_t second, uint32_t remainder = 0);
+
 // File times: 100 ns units since 1601-01-01, UTC.
 void FileTimeToRecord(TimeRecord* out, uint64_t fileTimeUtc);
 bool RecordToFileTime(const TimeRecord& record, uint64_t* fileTimeUtc);

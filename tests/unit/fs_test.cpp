@@ -26,18 +26,6 @@ std::u16string Wide(const std::string& ansi) {
   return std::u16string(wide);
 }
 
-TimeRecord Record(uint32_t year, uint32_t month, uint32_t day, uint32_t hour, uint32_t minute,
-                  uint32_t second, uint32_t remainder) {
-  TimeRecord r{};
-  r.year = year;
-  r.month = month;
-  r.day = day;
-  r.hour = hour;
-  r.minute = minute;
-  r.second = second;
-  r.remainder = remainder;
-  return r;
-}
 
 bool SameTime(const TimeRecord& a, const TimeRecord& b) {
   return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
@@ -158,8 +146,8 @@ TEST(SetPathTimes, ReadOnlyFileGetsItsTimesAndStaysReadOnly) {
   FoundEntry before;
   ASSERT_TRUE(FindOne(file.c_str(), nullptr, &before));
 
-  TimeRecord modified = Record(2011, 6, 15, 10, 20, 30, 1234567);
-  TimeRecord accessed = Record(2012, 1, 2, 3, 4, 5, 0);
+  TimeRecord modified = MakeTimeRecord(2011, 6, 15, 10, 20, 30, 1234567);
+  TimeRecord accessed = MakeTimeRecord(2012, 1, 2, 3, 4, 5, 0);
   SetPathTimes(file.c_str(), &modified, nullptr, &accessed);
 
   FoundEntry after;
@@ -178,7 +166,7 @@ TEST(SetPathTimes, FolderAndRecordsWithoutTime) {
   ASSERT_TRUE(temp.ok());
   std::string folder = temp.Path("dir");
   ASSERT_EQ(0, CreateDir(folder.c_str(), nullptr, 0));
-  TimeRecord modified = Record(2015, 3, 4, 5, 6, 8, 0);
+  TimeRecord modified = MakeTimeRecord(2015, 3, 4, 5, 6, 8, 0);
   TimeRecord none{};  // year 0: leaves the time alone
   SetPathTimes(folder.c_str(), &modified, &none, &none);
   FoundEntry found;

@@ -77,18 +77,6 @@ class CountingObserver : public tavpack::CopyObserver {
   uint64_t total = 0;
 };
 
-TimeRecord Time(uint32_t year, uint32_t month, uint32_t day, uint32_t hour, uint32_t minute,
-                uint32_t second, uint32_t remainder = 0) {
-  TimeRecord t{};
-  t.year = year;
-  t.month = month;
-  t.day = day;
-  t.hour = hour;
-  t.minute = minute;
-  t.second = second;
-  t.remainder = remainder;
-  return t;
-}
 
 NameField Narrow(const char* name) {
   NameField field;
@@ -224,18 +212,18 @@ TEST(TavpackTimes, ModificationTimeEncoding) {
     std::vector<uint8_t> ext;
     bool clamped;
   } cases[] = {
-      {Time(2011, 6, 15, 10, 20, 30), 0x3ECF528F, {}, false},
-      {Time(2011, 6, 15, 10, 20, 31), 0x3ECF528F, {0x00, 0xC0}, false},
-      {Time(2011, 6, 15, 10, 20, 31, 0x030201), 0x3ECF528F, {0x00, 0xF0, 0x01, 0x02, 0x03}, false},
-      {Time(2011, 6, 15, 10, 20, 30, 0x070000), 0x3ECF528F, {0x00, 0x90, 0x07}, false},
-      {Time(2011, 6, 15, 10, 20, 30, 0x201000), 0x3ECF528F, {0x00, 0xA0, 0x10, 0x20}, false},
-      {Time(2011, 6, 15, 10, 20, 30, 0x000500), 0x3ECF528F, {0x00, 0xA0, 0x05, 0x00}, false},
-      {Time(2011, 6, 15, 10, 20, 30, 9999999), 0x3ECF528F, {0x00, 0xB0, 0x7F, 0x96, 0x98}, false},
-      {Time(1980, 1, 1, 0, 0, 0), 0x00210000, {}, false},
-      {Time(1979, 12, 31, 23, 59, 59, 5), 0x00210000, {}, true},
-      {Time(1601, 1, 1, 0, 0, 0), 0x00210000, {}, true},
-      {Time(2107, 12, 31, 23, 59, 59, 9999999), 0xFF9FBF7D, {0x00, 0xF0, 0x7F, 0x96, 0x98}, false},
-      {Time(2108, 1, 1, 0, 0, 0), 0xFF9FBF7D, {}, true},
+      {MakeTimeRecord(2011, 6, 15, 10, 20, 30), 0x3ECF528F, {}, false},
+      {MakeTimeRecord(2011, 6, 15, 10, 20, 31), 0x3ECF528F, {0x00, 0xC0}, false},
+      {MakeTimeRecord(2011, 6, 15, 10, 20, 31, 0x030201), 0x3ECF528F, {0x00, 0xF0, 0x01, 0x02, 0x03}, false},
+      {MakeTimeRecord(2011, 6, 15, 10, 20, 30, 0x070000), 0x3ECF528F, {0x00, 0x90, 0x07}, false},
+      {MakeTimeRecord(2011, 6, 15, 10, 20, 30, 0x201000), 0x3ECF528F, {0x00, 0xA0, 0x10, 0x20}, false},
+      {MakeTimeRecord(2011, 6, 15, 10, 20, 30, 0x000500), 0x3ECF528F, {0x00, 0xA0, 0x05, 0x00}, false},
+      {MakeTimeRecord(2011, 6, 15, 10, 20, 30, 9999999), 0x3ECF528F, {0x00, 0xB0, 0x7F, 0x96, 0x98}, false},
+      {MakeTimeRecord(1980, 1, 1, 0, 0, 0), 0x00210000, {}, false},
+      {MakeTimeRecord(1979, 12, 31, 23, 59, 59, 5), 0x00210000, {}, true},
+      {MakeTimeRecord(1601, 1, 1, 0, 0, 0), 0x00210000, {}, true},
+      {MakeTimeRecord(2107, 12, 31, 23, 59, 59, 9999999), 0xFF9FBF7D, {0x00, 0xF0, 0x7F, 0x96, 0x98}, false},
+      {MakeTimeRecord(2108, 1, 1, 0, 0, 0), 0xFF9FBF7D, {}, true},
   };
   for (const Case& c : cases) {
     tavpack::EncodedTime encoded = tavpack::EncodeModificationTime(c.time);
@@ -266,10 +254,10 @@ TEST(TavpackWriter, CommentArchivesMatchTheGoldenBytes) {
     MemoryOutput out;
     ArchiveWriter writer(&out);
     ASSERT_TRUE(writer.WriteStart());
-    ASSERT_TRUE(writer.WriteComment(comment, Time(2017, 4, 14, 11, 17, 24)));
+    ASSERT_TRUE(writer.WriteComment(comment, MakeTimeRecord(2017, 4, 14, 11, 17, 24)));
     MemoryInput data(Bytes("x"));
     uint64_t stored = 0;
-    ASSERT_EQ(writer.WriteFile(FileEntry("x.txt", 0x20, Time(1996, 2, 6, 3, 7, 10), 1), &data,
+    ASSERT_EQ(writer.WriteFile(FileEntry("x.txt", 0x20, MakeTimeRecord(1996, 2, 6, 3, 7, 10), 1), &data,
                                nullptr, &stored),
               WriteResult::kOk);
     ASSERT_TRUE(writer.WriteEnd());
@@ -282,9 +270,9 @@ TEST(TavpackWriter, StoredFilesMatchTheGoldenBytes) {
   Walk walk = WalkArchive(golden);
   ASSERT_EQ(walk.blocks.size(), 5u);
   const ArchiveEntry entries[] = {
-      FileEntry("hello.txt", 0x20, Time(1996, 2, 6, 3, 7, 10), 15),
-      FileEntry("data.bin", 0x21, Time(1997, 3, 11, 6, 14, 22), 3000),
-      FileEntry("docs\\readme.txt", 0x20, Time(1998, 4, 16, 9, 21, 32), 2000),
+      FileEntry("hello.txt", 0x20, MakeTimeRecord(1996, 2, 6, 3, 7, 10), 15),
+      FileEntry("data.bin", 0x21, MakeTimeRecord(1997, 3, 11, 6, 14, 22), 3000),
+      FileEntry("docs\\readme.txt", 0x20, MakeTimeRecord(1998, 4, 16, 9, 21, 32), 2000),
   };
   MemoryOutput out;
   ArchiveWriter writer(&out);
@@ -313,14 +301,14 @@ TEST(TavpackWriter, DirectoryAndTimeHeadersMatchTheGoldenBytes) {
     uint32_t attributes;
     TimeRecord time;
   } cases[] = {
-      {"directories.tav", "top\\sub", true, 0x30, Time(1997, 3, 11, 6, 14, 22)},
-      {"directories.tav", "empty", true, 0x12, Time(2000, 6, 26, 15, 35, 54)},
-      {"directories.tav", "implicit\\deep", true, 0x11, Time(2004, 10, 18, 3, 3, 38)},
-      {"directories.tav", "later\\f3.txt", false, 0x20, Time(2002, 8, 8, 21, 49, 16)},
-      {"ext_times.tav", "f000.txt", false, 0x20, Time(2011, 6, 15, 10, 20, 31, 197121)},
-      {"ext_times.tav", "9000.txt", false, 0x20, Time(2011, 6, 15, 10, 20, 30, 458752)},
-      {"ext_times.tav", "a000.txt", false, 0x20, Time(2011, 6, 15, 10, 20, 30, 2101248)},
-      {"ext_times.tav", "extdir", true, 0x10, Time(1996, 2, 6, 3, 7, 11, 1280)},
+      {"directories.tav", "top\\sub", true, 0x30, MakeTimeRecord(1997, 3, 11, 6, 14, 22)},
+      {"directories.tav", "empty", true, 0x12, MakeTimeRecord(2000, 6, 26, 15, 35, 54)},
+      {"directories.tav", "implicit\\deep", true, 0x11, MakeTimeRecord(2004, 10, 18, 3, 3, 38)},
+      {"directories.tav", "later\\f3.txt", false, 0x20, MakeTimeRecord(2002, 8, 8, 21, 49, 16)},
+      {"ext_times.tav", "f000.txt", false, 0x20, MakeTimeRecord(2011, 6, 15, 10, 20, 31, 197121)},
+      {"ext_times.tav", "9000.txt", false, 0x20, MakeTimeRecord(2011, 6, 15, 10, 20, 30, 458752)},
+      {"ext_times.tav", "a000.txt", false, 0x20, MakeTimeRecord(2011, 6, 15, 10, 20, 30, 2101248)},
+      {"ext_times.tav", "extdir", true, 0x10, MakeTimeRecord(1996, 2, 6, 3, 7, 11, 1280)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -370,7 +358,7 @@ TEST(TavpackWriter, DataOverSeveralChunksReadsBack) {
     MemoryInput data(Pattern(size));
     uint64_t stored = 0;
     std::string name = "f" + std::to_string(size);
-    ASSERT_EQ(writer.WriteFile(FileEntry(name.c_str(), 0x20, Time(2001, 1, 1, 1, 1, 1), size),
+    ASSERT_EQ(writer.WriteFile(FileEntry(name.c_str(), 0x20, MakeTimeRecord(2001, 1, 1, 1, 1, 1), size),
                                &data, &observer, &stored),
               WriteResult::kOk);
     EXPECT_EQ(stored, size);
@@ -399,13 +387,13 @@ TEST(TavpackWriter, ShrunkFileGetsTheSizesItHas) {
   ASSERT_TRUE(writer.WriteStart());
   MemoryInput data(Pattern(6));
   uint64_t stored = 0;
-  ASSERT_EQ(writer.WriteFile(FileEntry("a", 0x20, Time(2001, 1, 1, 1, 1, 2), 10), &data, nullptr,
+  ASSERT_EQ(writer.WriteFile(FileEntry("a", 0x20, MakeTimeRecord(2001, 1, 1, 1, 1, 2), 10), &data, nullptr,
                              &stored),
             WriteResult::kOk);
   EXPECT_EQ(stored, 6u);
   MemoryInput more(Pattern(3));
   ASSERT_EQ(
-      writer.WriteFile(FileEntry("b", 0x20, Time(2001, 1, 1, 1, 1, 2), 3), &more, nullptr, &stored),
+      writer.WriteFile(FileEntry("b", 0x20, MakeTimeRecord(2001, 1, 1, 1, 1, 2), 3), &more, nullptr, &stored),
       WriteResult::kOk);
   ASSERT_TRUE(writer.WriteEnd());
   Walk walk = WalkArchive(out.bytes);
@@ -428,7 +416,7 @@ TEST(TavpackWriter, LargeFileKeepsItsHeaderLengthWhenItShrinks) {
   ASSERT_TRUE(writer.WriteStart());
   MemoryInput data(Pattern(100));
   uint64_t stored = 0;
-  ASSERT_EQ(writer.WriteFile(FileEntry("big", 0x20, Time(2001, 1, 1, 1, 1, 2), 1ull << 32), &data,
+  ASSERT_EQ(writer.WriteFile(FileEntry("big", 0x20, MakeTimeRecord(2001, 1, 1, 1, 1, 2), 1ull << 32), &data,
                              nullptr, &stored),
             WriteResult::kOk);
   ASSERT_TRUE(writer.WriteEnd());
@@ -449,7 +437,7 @@ TEST(TavpackWriter, ReadAndWriteErrorsAreTold) {
     ArchiveWriter writer(&out);
     MemoryInput data(Pattern(50000), 20000);
     uint64_t stored = 0;
-    EXPECT_EQ(writer.WriteFile(FileEntry("a", 0x20, Time(2001, 1, 1, 1, 1, 2), 50000), &data,
+    EXPECT_EQ(writer.WriteFile(FileEntry("a", 0x20, MakeTimeRecord(2001, 1, 1, 1, 1, 2), 50000), &data,
                                nullptr, &stored),
               WriteResult::kReadError);
   }
@@ -460,7 +448,7 @@ TEST(TavpackWriter, ReadAndWriteErrorsAreTold) {
     ArchiveWriter writer(&out);
     MemoryInput data(Pattern(4964));
     uint64_t stored = 0;
-    EXPECT_EQ(writer.WriteFile(FileEntry("a", 0x20, Time(2001, 1, 1, 1, 1, 2), 4964), &data,
+    EXPECT_EQ(writer.WriteFile(FileEntry("a", 0x20, MakeTimeRecord(2001, 1, 1, 1, 1, 2), 4964), &data,
                                nullptr, &stored),
               WriteResult::kWriteError)
         << failAfter;
@@ -475,7 +463,7 @@ TEST(TavpackWriter, CommentSubBlock) {
   ArchiveWriter writer(&out);
   ASSERT_TRUE(writer.WriteStart());
   // An odd second with a remainder: a sub-block stores the MS-DOS time only.
-  ASSERT_TRUE(writer.WriteComment(comment, Time(2020, 2, 29, 12, 0, 1, 77)));
+  ASSERT_TRUE(writer.WriteComment(comment, MakeTimeRecord(2020, 2, 29, 12, 0, 1, 77)));
   ASSERT_TRUE(writer.WriteEnd());
   Walk walk = WalkArchive(out.bytes);
   EXPECT_EQ(walk.problem, "");
@@ -505,10 +493,10 @@ TEST(TavpackWriter, PackedEntriesOfASolidArchive) {
   MemoryOutput out;
   ArchiveWriter writer(&out);
   ASSERT_TRUE(writer.WriteStart(true));
-  ASSERT_TRUE(writer.WriteComment(comment, Time(2020, 1, 2, 3, 4, 6, 0), &packedComment,
+  ASSERT_TRUE(writer.WriteComment(comment, MakeTimeRecord(2020, 1, 2, 3, 4, 6, 0), &packedComment,
                                   tav::kMethodBest));
   for (int i = 0; i < 2; ++i) {
-    ArchiveEntry entry = FileEntry(i == 0 ? "a" : "b", 0x20, Time(2020, 1, 2, 3, 4, 6, 0), 0);
+    ArchiveEntry entry = FileEntry(i == 0 ? "a" : "b", 0x20, MakeTimeRecord(2020, 1, 2, 3, 4, 6, 0), 0);
     ASSERT_TRUE(writer.WritePackedFile(entry, packed[i], 1000u + i, 0x12345678u + i,
                                        tav::kMethodFastest + 2, i == 1));
   }

@@ -12,25 +12,13 @@ constexpr uint32_t kLastDosYear = 1980 + 127;
 constexpr uint32_t kMaxRemainder = 10000000 - 1;
 static_assert(kMaxRemainder <= 0xFFFFFF, "a remainder fits the three bytes of the field");
 
-TimeRecord MakeRecord(uint32_t year, uint32_t month, uint32_t day, uint32_t hour, uint32_t minute,
-                      uint32_t second) {
-  TimeRecord record{};
-  record.year = year;
-  record.month = month;
-  record.day = day;
-  record.hour = hour;
-  record.minute = minute;
-  record.second = second;
-  return record;
-}
-
 }  // namespace
 
 EncodedTime EncodeModificationTime(const TimeRecord& local) {
   EncodedTime out;
   if (local.year < kFirstDosYear || local.year > kLastDosYear) {
-    TimeRecord edge = local.year < kFirstDosYear ? MakeRecord(kFirstDosYear, 1, 1, 0, 0, 0)
-                                                 : MakeRecord(kLastDosYear, 12, 31, 23, 59, 58);
+    TimeRecord edge = local.year < kFirstDosYear ? MakeTimeRecord(kFirstDosYear, 1, 1, 0, 0, 0)
+                                                 : MakeTimeRecord(kLastDosYear, 12, 31, 23, 59, 58);
     out.dosTime = RecordToDosTime(edge);
     out.clamped = true;
     return out;
