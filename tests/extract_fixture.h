@@ -90,6 +90,6 @@ class ExtractTest : public ArchiveTest {
   }
 
   std::string dest;
-  class FileCipher* cipher = nullptr;
+  class BlockCipher* cipher = nullptr;
   int written = 0;
 };

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "archive/header_cipher.h"
+#include "crypt/block_cipher.h"
 
-class FakeCipher : public HeaderCipher {
+class FakeCipher : public BlockCipher {
  public:
   void SetKey(const char* password, const uint8_t* salt, bool variant36) override {
     key_ = Derive(password, salt, variant36);

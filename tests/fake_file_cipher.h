@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "extract/file_cipher.h"
+#include "crypt/block_cipher.h"
 #include "fake_cipher.h"
 
-class FakeFileCipher : public FileCipher {
+class FakeFileCipher : public BlockCipher {
  public:
   void SetKey(const char* password, const uint8_t* salt, bool variant36) override {
     static const uint8_t kNoSalt[8] = {};

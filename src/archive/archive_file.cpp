@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "archive/block_format.h"
-#include "archive/header_cipher.h"
+#include "crypt/block_cipher.h"
 #include "res/string_ids.h"
 #include "shell/errors.h"
 #include "ui/log.h"
@@ -208,7 +208,7 @@ size_t ArchiveFile::ReadNextHeader() {
   // A wrong password closes the archive; whoever reads on finds its end.
   if (!IsOpen()) return 0;
   currentBlockPosition = Tell();
-  HeaderCipher* cipher = nullptr;
+  BlockCipher* cipher = nullptr;
   if (encryptedHeaders &&
       currentBlockPosition >= startOffset + static_cast<int64_t>(kFirstEncryptedBlockOffset)) {
     if (!CanDecryptHeaders()) return CorruptHeader();

@@ -15,7 +15,7 @@
 #include "extract/settings.h"
 #include "util/types.h"
 
-class HeaderCipher;
+class BlockCipher;
 
 class ArchiveFile : public DiskFile, private ByteSource {
  public:
@@ -47,7 +47,7 @@ class ArchiveFile : public DiskFile, private ByteSource {
   // Hosts 3 and above: 0x10 for a directory entry, else 0x20.
   void NormaliseAttributes();
 
-  HeaderCipher* headerCipher = nullptr;
+  BlockCipher* headerCipher = nullptr;
   uint8_t headerSalt[8] = {};
   ExtractionSettings* settings;
 

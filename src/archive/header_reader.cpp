@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "archive/header_cipher.h"
+#include "crypt/block_cipher.h"
 #include "util/crc32.h"
 
 namespace {

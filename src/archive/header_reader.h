@@ -14,7 +14,7 @@
 #include "util/grow_array.h"
 #include "util/types.h"
 
-class HeaderCipher;
+class BlockCipher;
 
 // Where header bytes come from. Read has the contract of DiskFile::Read:
 // the bytes read, 0 at the end of the file, fewer near the end.
@@ -30,7 +30,7 @@ class HeaderReader {
  public:
   static constexpr size_t kCipherUnit = 16;
 
-  explicit HeaderReader(ByteSource* source, HeaderCipher* cipher = nullptr)
+  explicit HeaderReader(ByteSource* source, BlockCipher* cipher = nullptr)
       : source_(source), cipher_(cipher) {}
 
   // Reads n more header bytes; returns how many of them the count grew by
@@ -66,7 +66,7 @@ class HeaderReader {
   bool Have(size_t k);
 
   ByteSource* source_;
-  HeaderCipher* cipher_;
+  BlockCipher* cipher_;
   GrowArray<uint8_t> bytes_;
   size_t count_ = 0;
   size_t position_ = 0;

@@ -5,7 +5,7 @@
 #include "archive/archive_file.h"
 #include "archive/block_format.h"
 #include "archive/volumes.h"
-#include "extract/file_cipher.h"
+#include "crypt/block_cipher.h"
 #include "ui/log.h"
 #include "util/crc32.h"
 #include "util/memory.h"

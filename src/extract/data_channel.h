@@ -13,7 +13,7 @@
 
 class ArchiveFile;
 class DiskFile;
-class FileCipher;
+class BlockCipher;
 struct FileBlock;
 
 class DataChannel : public UnpackIo {
@@ -40,7 +40,7 @@ class DataChannel : public UnpackIo {
   void CopyStored(int64_t size);
 
   // The cipher for encrypted data; null while none is available.
-  FileCipher* cipher = nullptr;
+  BlockCipher* cipher = nullptr;
 
   bool memoryOutput;
   uint8_t* memoryCursor;

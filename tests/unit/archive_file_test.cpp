@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "archive/header_cipher.h"
+#include "crypt/block_cipher.h"
 #include "platform/platform.h"
 #include "ui/log.h"
 #include "archive_fixture.h"
