@@ -358,7 +358,8 @@ def save_path(ctx, tally):
 
         remembered = ctx.path("dest-remembered")
         wine.reg_set(SAVE_KEY, value_name, wine.win_path(remembered))
-        shutil.rmtree(default)
+        if os.path.isdir(default):
+            shutil.rmtree(default)
         code, problems = run_silent(installer)
         expect_code(problems, code, 0)
         problems += kit.compare_trees(ctx.payload, remembered)

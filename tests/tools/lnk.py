@@ -11,7 +11,8 @@ link info block (its own 32-bit size first; holds the local base path of the
 target), and up to five counted strings in this order: description, relative
 path, working folder, arguments, icon location. The strings are UTF-16LE
 when the IsUnicode flag is set, else bytes of the ANSI code page; each is a
-16-bit character count followed by the characters, with no terminator.
+16-bit character count followed by the characters, with no terminator
+(Wine's writer counts and writes one; it is dropped).
 Extra data blocks follow (32-bit size and signature each, ended by a size
 below 4); the environment-variables block holds a target path too.
 """
@@ -109,7 +110,8 @@ def _counted_string(data, at, unicode, ansi):
         raise LinkError(f"string of {count} characters runs past the end")
     raw = data[at:at + length]
     text = raw.decode("utf-16-le" if unicode else ansi, "replace")
-    return at + length, text
+    # Some writers count a terminating NUL as one of the characters.
+    return at + length, text.rstrip("\x00")
 
 
 def _extra_blocks(data, at, ansi):

@@ -42,22 +42,30 @@ def host_path(path):
 
 def user_folder():
     """The prefix's profile folder of the user Wine runs as."""
-    users = os.path.join(prefix(), "drive_c", "users")
-    names = [n for n in os.listdir(users) if n.lower() != "public"]
-    own = os.environ.get("USER") or os.environ.get("LOGNAME") or ""
-    return os.path.join(users, own if own in names else sorted(names)[0])
+    return host_path(shell_folders()["AppData"]).rsplit(os.sep + "AppData", 1)[0]
+
+
+_shell_folders = {}
+
+
+def shell_folders():
+    """The user's special folders as Wine names them (Desktop, Start Menu,
+    Programs, StartUp, AppData ...): Windows paths."""
+    if not _shell_folders:
+        key = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"
+        code, out = run(["reg", "query", key])
+        for line in out.splitlines():
+            parts = re.split(r"\s{4}|\t", line.strip(), maxsplit=2)
+            if len(parts) == 3 and parts[1] == "REG_SZ":
+                _shell_folders[parts[0]] = parts[2]
+    return _shell_folders
 
 
 def special_folders():
     """Host paths of the four folders that shortcuts go to."""
-    user = user_folder()
-    start_menu = os.path.join(user, "AppData", "Roaming", "Microsoft", "Windows", "Start Menu")
-    return {
-        "desktop": os.path.join(user, "Desktop"),
-        "start_menu": start_menu,
-        "programs": os.path.join(start_menu, "Programs"),
-        "startup": os.path.join(start_menu, "Programs", "Startup"),
-    }
+    names = {"desktop": "Desktop", "start_menu": "Start Menu", "programs": "Programs",
+             "startup": "StartUp"}
+    return {key: host_path(shell_folders()[name]) for key, name in names.items()}
 
 
 def run(args, timeout=120, env=None, cwd=None):

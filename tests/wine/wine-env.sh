@@ -41,6 +41,14 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
   wineserver -w
 fi
+# Wine links the profile's Desktop, Documents... to the host's home folder;
+# installers under test write shortcuts there, so they become plain folders
+# of the prefix and nothing a test does lands in the home folder.
+for wine_profile_link in "$WINEPREFIX"/drive_c/users/*/*; do
+  if [ -L "$wine_profile_link" ]; then
+    rm "$wine_profile_link" && mkdir -p "$wine_profile_link"
+  fi
+done
 
 # wine_set_version VERSION: the Windows version Wine reports (win98, win7, ...).
 wine_set_version() {
