@@ -3,7 +3,7 @@
 found by title on the X display, buttons pressed with the keyboard (Enter
 for the default button, Escape for Cancel or Decline).
 
-    installer_gui.py WIN_BUILD_DIR [SCENARIO...]
+    installer_gui.py WIN_BUILD_DIR [SCENARIO...] [--skip=SCENARIO...]
 
 Each scenario keeps screenshots in WIN_BUILD_DIR/artefacts/."""
 import os
@@ -218,9 +218,13 @@ def main(argv):
     if missing:
         tally.record("programs built", [f"missing {p}" for p in missing])
         return tally.finish()
-    wanted = set(argv[1:])
+    wanted = {a for a in argv[1:] if not a.startswith("--skip=")}
+    skipped = {a[len("--skip="):] for a in argv[1:] if a.startswith("--skip=")}
     for scenario in SCENARIOS:
         if wanted and scenario.__name__ not in wanted:
+            continue
+        if scenario.__name__ in skipped:
+            tally.skip(scenario.__name__, "excluded on the command line")
             continue
         try:
             scenario(ctx, tally)

@@ -12,11 +12,12 @@ from wine_driver import win_path
 
 class Tools:
     """The programs a check needs: the packer on the host, the installer
-    module and the probe from the Windows build."""
+    module and the probe from the Windows build. TAV_MODULE and TAVPACK
+    name other ones."""
 
     def __init__(self, win_build):
         self.win_build = os.path.abspath(win_build)
-        self.module = os.path.join(self.win_build, "tavsfx.exe")
+        self.module = os.environ.get("TAV_MODULE", os.path.join(self.win_build, "tavsfx.exe"))
         self.probe = os.path.join(self.win_build, "tests", "probe.exe")
         host = os.path.join(os.path.dirname(self.win_build), "host", "tavpack")
         self.tavpack = [os.environ.get("TAVPACK", host)]

@@ -3,7 +3,7 @@
 exit codes, the programs it starts, TempMode, Delete, SavePath and
 shortcuts.
 
-    installer_silent.py WIN_BUILD_DIR [SCENARIO...]
+    installer_silent.py WIN_BUILD_DIR [SCENARIO...] [--skip=SCENARIO...]
 
 A silent run that ends with errors shows the summary box "Error" and keeps
 the start dialog open with its Close button; the checks close both with the
@@ -464,9 +464,13 @@ def main(argv):
     if missing:
         tally.record("programs built", [f"missing {p}" for p in missing])
         return tally.finish()
-    wanted = set(argv[1:])
+    wanted = {a for a in argv[1:] if not a.startswith("--skip=")}
+    skipped = {a[len("--skip="):] for a in argv[1:] if a.startswith("--skip=")}
     for scenario in SCENARIOS:
         if wanted and scenario.__name__ not in wanted:
+            continue
+        if scenario.__name__ in skipped:
+            tally.skip(scenario.__name__, "excluded on the command line")
             continue
         try:
             scenario(ctx, tally)
