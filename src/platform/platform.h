@@ -181,6 +181,8 @@ bool RegistryReadString(RegistryRoot root, const char* key, const char* value, c
                         uint32_t size);
 // Creates the key when needed; stores data with its terminator.
 bool RegistryWriteString(RegistryRoot root, const char* key, const char* value, const char* data);
+// Removes one value of a key (the key stays); false when there was none.
+bool RegistryDeleteValue(RegistryRoot root, const char* key, const char* value);
 
 // ---- Programs -----------------------------------------------------------------
 using ProcessHandle = intptr_t;
