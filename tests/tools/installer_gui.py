@@ -64,16 +64,18 @@ def expect_code(problems, code, wanted):
         problems.append(f"exit code {code}, expected {wanted}")
 
 
-def start_dialog(ctx, title, script_lines, payload=None, env=None, level="-m3", name=None):
-    """Builds an installer, starts it and waits for the window titled
-    title; returns (process, window or None, destination, installer)."""
+def start_dialog(ctx, title, script_lines, payload=None, env=None, level="-m3", name=None,
+                 first_window=None):
+    """Builds an installer, starts it and waits for its first window: the
+    start dialog titled title, or the one titled first_window; returns
+    (process, window or None, destination, installer)."""
     name = name or title.lower().replace(" ", "-")
     dest = ctx.path("dest-" + name)
     installer = kit.make_installer(ctx.tools, ctx.path(name + ".exe"), payload or ctx.payload,
                                    [f"Title={title}", f"Path={wine.win_path(dest)}", *script_lines],
                                    level=level)
     proc = wine.start([installer], env=env)
-    window = wine.wait_window(title_regex(title), WINDOW_TIMEOUT, proc)
+    window = wine.wait_window(title_regex(first_window or title), WINDOW_TIMEOUT, proc)
     return proc, window, dest, installer
 
 
@@ -132,13 +134,14 @@ def license_dialog(ctx, tally):
         if os.path.exists(log):
             os.remove(log)
         title = "TavTest GUI license " + ("accept" if accept else "decline")
-        proc, window, dest, _ = start_dialog(ctx, "TavTest GUI license", license_lines,
-                                             payload=payload, env=kit.probe_env(log),
-                                             name=title.lower().replace(" ", "-"))
-        # The start dialog waits behind the license; start_dialog found the
-        # license window's owner only if it is visible, so look again.
+        # The license shows first; the start dialog only after it.
+        proc, lic, dest, _ = start_dialog(ctx, "TavTest GUI license", license_lines,
+                                          payload=payload, env=kit.probe_env(log),
+                                          name=title.lower().replace(" ", "-"),
+                                          first_window="TavTest License Terms")
         problems = []
-        lic = wine.wait_window(title_regex("TavTest License Terms"), WINDOW_TIMEOUT, proc)
+        if wine.windows(title_regex("TavTest GUI license")):
+            problems.append("the start dialog is visible while the license is shown")
         if lic is None:
             problems.append("no license dialog titled \"TavTest License Terms\"")
             wine.wait_exit(proc, 1)
@@ -211,6 +214,21 @@ def damaged_file(ctx, tally):
 SCENARIOS = [install_extracts, cancel_before_install, license_dialog, damaged_file]
 
 
+def run_scenarios(ctx, tally, wanted, skipped):
+    for scenario in SCENARIOS:
+        if wanted and scenario.__name__ not in wanted:
+            continue
+        if scenario.__name__ in skipped:
+            tally.skip(scenario.__name__, "excluded on the command line")
+            continue
+        began = time.monotonic()
+        try:
+            scenario(ctx, tally)
+        except Exception as error:  # a broken scenario fails, the others still run
+            tally.record(scenario.__name__, [f"{type(error).__name__}: {error}"])
+        print(f"     ({scenario.__name__}: {time.monotonic() - began:.1f} s)")
+
+
 def main(argv):
     ctx = Context(argv[0])
     tally = Tally("installer (GUI)")
@@ -220,16 +238,8 @@ def main(argv):
         return tally.finish()
     wanted = {a for a in argv[1:] if not a.startswith("--skip=")}
     skipped = {a[len("--skip="):] for a in argv[1:] if a.startswith("--skip=")}
-    for scenario in SCENARIOS:
-        if wanted and scenario.__name__ not in wanted:
-            continue
-        if scenario.__name__ in skipped:
-            tally.skip(scenario.__name__, "excluded on the command line")
-            continue
-        try:
-            scenario(ctx, tally)
-        except Exception as error:  # a broken scenario fails, the others still run
-            tally.record(scenario.__name__, [f"{type(error).__name__}: {error}"])
+    with wine.keep_server(ctx.tools.probe):
+        run_scenarios(ctx, tally, wanted, skipped)
     for path in ctx.shots:
         print(f"screenshot: {path}")
     return tally.finish()

@@ -5,6 +5,7 @@ import os
 import random
 import shutil
 import subprocess
+import tempfile
 import time
 
 from wine_driver import win_path
@@ -43,9 +44,12 @@ def make_installer(tools, out, payload, script_lines, level="-m3", extra=(), mod
         f.write(script_text(script_lines))
     command = tools.tavpack + ["-q", "--sfx", module or tools.module, "-c", script, level,
                                *extra, "-o", out, payload]
-    proc = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    if proc.returncode != 0:
-        raise RuntimeError(f"tavpack failed: {proc.stdout.decode(errors='replace')}")
+    # A file, not a pipe: the packer may be the Windows one under Wine.
+    with tempfile.TemporaryFile() as log:
+        code = subprocess.run(command, stdout=log, stderr=subprocess.STDOUT).returncode
+        if code != 0:
+            log.seek(0)
+            raise RuntimeError(f"tavpack failed: {log.read().decode(errors='replace')}")
     return out
 
 

@@ -6,9 +6,11 @@ screenshots.
 
 Expects WINEPREFIX and DISPLAY in the environment (tests/wine/wine-env.sh
 sets them)."""
+import contextlib
 import os
 import re
 import subprocess
+import tempfile
 import time
 
 
@@ -72,34 +74,52 @@ def run(args, timeout=120, env=None, cwd=None):
     """Runs `wine ARGS...` to its end; returns (exit code, output). A run
     that outlasts the timeout is killed and reported as exit code None."""
     proc = start(args, env=env, cwd=cwd)
-    try:
-        out, _ = proc.communicate(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        out, _ = proc.communicate()
-        return None, out.decode("utf-8", "replace")
-    return proc.returncode, out.decode("utf-8", "replace")
+    code = wait_exit(proc, timeout)
+    return code, output(proc)
 
 
 def start(args, env=None, cwd=None):
-    """Starts `wine ARGS...` in the background (output captured)."""
+    """Starts `wine ARGS...` in the background. Its output goes to a file,
+    not a pipe: Wine's own processes that a program starts (the desktop,
+    services) inherit the handles and outlive it, so a pipe would never end."""
     full_env = dict(os.environ)
     full_env.update(env or {})
-    return subprocess.Popen(["wine"] + list(args), stdin=subprocess.DEVNULL,
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                            env=full_env, cwd=cwd)
+    out = tempfile.TemporaryFile()
+    proc = subprocess.Popen(["wine"] + list(args), stdin=subprocess.DEVNULL, stdout=out,
+                            stderr=subprocess.STDOUT, env=full_env, cwd=cwd)
+    proc.output_file = out
+    return proc
+
+
+def output(proc):
+    """What a started program has written so far."""
+    proc.output_file.seek(0)
+    return proc.output_file.read().decode("utf-8", "replace")
 
 
 def wait_exit(proc, timeout):
     """The exit code of a started program, or None after killing it when it
     has not ended within the timeout."""
     try:
-        proc.communicate(timeout=timeout)
+        return proc.wait(timeout=timeout)
     except subprocess.TimeoutExpired:
         proc.kill()
-        proc.communicate()
+        proc.wait()
         return None
-    return proc.returncode
+
+
+@contextlib.contextmanager
+def keep_server(idle_program):
+    """Keeps one Windows program (idle_program, started with "--sleep=...",
+    as the probe takes it) running for the duration: the wineserver and
+    Wine's own services then stay up between the runs, and each program
+    starts in a tenth of a second instead of one and a half."""
+    proc = start([idle_program, "--out=NUL", "--sleep=900000"])
+    try:
+        yield
+    finally:
+        proc.kill()
+        proc.wait()
 
 
 def set_version(version):

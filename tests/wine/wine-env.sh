@@ -41,6 +41,12 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
   wineserver -w
 fi
+# No window manager runs on the private display: Wine then draws the window
+# frames itself, and does not wait two seconds for a manager at every window
+# it hides.
+if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+fi
 # Wine links the profile's Desktop, Documents... to the host's home folder;
 # installers under test write shortcuts there, so they become plain folders
 # of the prefix and nothing a test does lands in the home folder.
