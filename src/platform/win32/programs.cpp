@@ -1,7 +1,8 @@
 // Starting programs through the shell and waiting for them.
-#include <shellapi.h>
-
 #include "platform/win32/support.h"
+
+// After windows.h, which it builds on.
+#include <shellapi.h>
 
 namespace plat {
 

@@ -1,10 +1,11 @@
 // The shell's services: deleting trees, special folders, shell links and
 // change notifications.
+#include "platform/win32/support.h"
+
+// After windows.h, which they build on.
 #include <ole2.h>
 #include <shellapi.h>
 #include <shlobj.h>
-
-#include "platform/win32/support.h"
 
 namespace plat {
 
