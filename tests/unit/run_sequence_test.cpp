@@ -41,7 +41,9 @@ class RunSequenceTest : public ArchiveTest {
     ArchiveTest::SetUp();
     WipeCachedPassword();
     ASSERT_TRUE(plat::CurrentFolderA(previousFolder_, sizeof(previousFolder_)));
-    dest = dir.File("dest");
+    // A folder of its own for every run: the last one stays current until
+    // TearDown, and a current folder cannot be removed everywhere.
+    dest = dir.File("dest" + std::to_string(++runs_));
   }
   void TearDown() override {
     EXPECT_TRUE(plat::SetCurrentFolderA(previousFolder_));
@@ -84,6 +86,7 @@ class RunSequenceTest : public ArchiveTest {
 
  private:
   char previousFolder_[kMaxPath];
+  int runs_ = 0;
 };
 
 TEST_F(RunSequenceTest, InteractiveRunShowsTheDialogsInOrderAndExtractsEverything) {
@@ -186,7 +189,6 @@ TEST_F(RunSequenceTest, SilentModesDecideLicenseTextAndHowInstallIsPressed) {
     if (c.silentMode == 1) {
       EXPECT_FALSE(dialogs.shown);
     }
-    std::filesystem::remove_all(dest);
   }
 }
 
@@ -234,7 +236,6 @@ TEST_F(RunSequenceTest, CancelDuringExtractionStopsAtTheNextFile) {
     EXPECT_EQ(c.atLine, ui.lines.size());
     EXPECT_TRUE(dialogs.Called("EndDialog(start,0)"));
     EXPECT_FALSE(CalledWith("ShowError"));
-    std::filesystem::remove_all(dest);
   }
 }
 
@@ -269,7 +270,6 @@ TEST_F(RunSequenceTest, ErrorsLeaveTheCloseButtonAndASummaryByExitCode) {
     EXPECT_LT(summary, end);
     EXPECT_TRUE(g_run.finishedWithErrors);
     EXPECT_GT(g_run.messageCount, 0);
-    std::filesystem::remove_all(dest);
   }
 }
 
