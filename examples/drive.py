@@ -36,22 +36,22 @@ def main(installer):
     license_window = wine.wait_window("^Tav example license$", TIMEOUT, proc)
     if license_window is None:
         return fail(proc, "the license dialog did not appear")
-    wine.press(license_window, "Return")
+    wine.press_until(license_window, "Return", lambda: not wine.windows("^Tav example license$"))
     start = wine.wait_window("^Tav example: license and shortcuts$", TIMEOUT, proc)
     if start is None:
         return fail(proc, "the start dialog did not appear after the license")
     time.sleep(0.5)
     shots = [base + "-start.png", base + "-finished.png"]
     wine.screenshot(shots[0])
-    wine.press(start, "Return")
+    wine.press_until(start, "Return",
+                     lambda: not wine.windows("^Tav example: license and shortcuts$"))
     hello = wine.wait_window("^Tav example program$", TIMEOUT)
     if hello is None:
         return fail(proc, "the example program did not show its box after the installation")
     time.sleep(0.5)
     wine.screenshot(shots[1])
-    wine.press(hello, "Return")
+    wine.press_until(hello, "Return", lambda: not wine.windows("^Tav example program$"))
     code = wine.wait_exit(proc, TIMEOUT)
-    wine.wait_gone("^Tav example program$", 10)
 
     print(f"installer exited with code {code}")
     print(f"screenshots: {shots[0]}")

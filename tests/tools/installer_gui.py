@@ -38,21 +38,6 @@ class Context:
         return path
 
 
-def press_until(window, key, done, timeout=8, tries=3):
-    """Presses key in window until done() holds (the press may be lost
-    while the window is still taking the focus); returns done()."""
-    for _ in range(tries):
-        wine.press(window, key)
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if done():
-                return True
-            time.sleep(0.2)
-        if not wine.is_visible(window):
-            break
-    return done()
-
-
 def title_regex(title):
     return "^" + title.replace(" ", "[ ]") + "$"
 
@@ -94,7 +79,7 @@ def install_extracts(ctx, tally):
         if shown != title:
             problems.append(f"window title {shown!r}")
         ctx.shot("start-dialog")
-        press_until(window, "Return", lambda: proc.poll() is not None)
+        wine.press_until(window, "Return", lambda: proc.poll() is not None)
         code = wine.wait_exit(proc, EXIT_TIMEOUT)
         expect_code(problems, code, 0)
         problems += kit.compare_trees(ctx.payload, dest)
@@ -112,7 +97,7 @@ def cancel_before_install(ctx, tally):
         wine.wait_exit(proc, 1)
     else:
         ctx.shot("cancel-before")
-        press_until(window, "Escape", lambda: proc.poll() is not None)
+        wine.press_until(window, "Escape", lambda: proc.poll() is not None)
         code = wine.wait_exit(proc, EXIT_TIMEOUT)
         expect_code(problems, code, 255)
         if os.path.exists(dest):
@@ -147,7 +132,7 @@ def license_dialog(ctx, tally):
             wine.wait_exit(proc, 1)
         elif not accept:
             ctx.shot("license")
-            press_until(lic, "Escape", lambda: proc.poll() is not None)
+            wine.press_until(lic, "Escape", lambda: proc.poll() is not None)
             code = wine.wait_exit(proc, EXIT_TIMEOUT)
             expect_code(problems, code, 255)
             time.sleep(1)
@@ -156,12 +141,12 @@ def license_dialog(ctx, tally):
             if os.path.exists(dest):
                 problems.append("the destination was created")
         else:
-            press_until(lic, "Return", lambda: not wine.windows(title_regex("TavTest License Terms")))
+            wine.press_until(lic, "Return", lambda: not wine.windows(title_regex("TavTest License Terms")))
             start = wine.wait_window(title_regex("TavTest GUI license"), WINDOW_TIMEOUT, proc)
             if start is None:
                 problems.append("no start dialog after the license was accepted")
             else:
-                press_until(start, "Return", lambda: proc.poll() is not None)
+                wine.press_until(start, "Return", lambda: proc.poll() is not None)
             code = wine.wait_exit(proc, EXIT_TIMEOUT)
             expect_code(problems, code, 0)
             runs = kit.wait_probe_done(log, 1, 10)
@@ -192,18 +177,18 @@ def damaged_file(ctx, tally):
         wine.wait_exit(proc, 1)
         tally.record("damaged file: summary box, Close, exit 3", problems)
         return
-    press_until(window, "Return", lambda: bool(wine.windows("^Error$")) or proc.poll() is not None)
+    wine.press_until(window, "Return", lambda: bool(wine.windows("^Error$")) or proc.poll() is not None)
     box = wine.wait_window("^Error$", WINDOW_TIMEOUT, proc)
     if box is None:
         problems.append("no summary box titled \"Error\"")
     else:
         ctx.shot("damaged-summary")
-        press_until(box, "Return", lambda: not wine.windows("^Error$"))
+        wine.press_until(box, "Return", lambda: not wine.windows("^Error$"))
         if proc.poll() is not None:
             problems.append("the start dialog closed with the summary box")
         else:
             ctx.shot("damaged-close")
-            press_until(window, "Return", lambda: proc.poll() is not None)
+            wine.press_until(window, "Return", lambda: proc.poll() is not None)
     code = wine.wait_exit(proc, EXIT_TIMEOUT)
     expect_code(problems, code, 3)
     if not os.path.isfile(os.path.join(dest, "fine.txt")):

@@ -47,14 +47,13 @@ def run_silent(installer, args=("/s",), env=None, title=None, expect_error_box=F
         return code, problems
     if not expect_error_box:
         problems.append("an \"Error\" box appeared")
-    wine.press(box, "Return")
-    if not wine.wait_gone(ERROR_TITLE, 10):
+    if not wine.press_until(box, "Return", lambda: not wine.windows(ERROR_TITLE)):
         problems.append("the \"Error\" box did not close on Enter")
     dialog = wine.wait_window(title or ".", 10, proc)
     if dialog is None:
         problems.append("the start dialog is not shown after the summary box")
     else:
-        wine.press(dialog, "Return")
+        wine.press_until(dialog, "Return", lambda: proc.poll() is not None)
     code = wine.wait_exit(proc, RUN_TIMEOUT)
     return code, problems
 
@@ -168,7 +167,7 @@ def tempmode_declined(ctx, tally):
     if box is None:
         problems.append("the TempMode question did not appear")
     else:
-        wine.press(box, "n")
+        wine.press_until(box, "n", lambda: proc.poll() is not None)
     code = wine.wait_exit(proc, RUN_TIMEOUT)
     expect_code(problems, code, 255)
     created = set(temp_folders()) - before

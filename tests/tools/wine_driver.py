@@ -191,15 +191,6 @@ def wait_window(title_regex, timeout, proc=None):
     return None
 
 
-def wait_gone(window_title_regex, timeout):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if not windows(window_title_regex):
-            return True
-        time.sleep(0.2)
-    return False
-
-
 def press(window, key):
     """Gives the window the keyboard focus and presses a key (xdotool key
     names: Return, Escape, Tab, n, alt+n ...) through the X test
@@ -208,6 +199,23 @@ def press(window, key):
     _xdotool("windowfocus", window)
     time.sleep(0.3)
     _xdotool("key", "--clearmodifiers", key)
+
+
+def press_until(window, key, done, timeout=8, tries=3):
+    """Presses key in window until done() holds: a press can be lost while
+    the window is still taking the focus, so it is repeated (at most tries
+    times, timeout seconds apart) while the window is still shown. Returns
+    done()."""
+    for _ in range(tries):
+        press(window, key)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if done():
+                return True
+            time.sleep(0.1)
+        if not is_visible(window):
+            break
+    return done()
 
 
 def screenshot(path):
