@@ -196,7 +196,23 @@ def damaged_file(ctx, tally):
     tally.record("damaged file: summary box, Close, exit 3", problems)
 
 
-SCENARIOS = [install_extracts, cancel_before_install, license_dialog, damaged_file]
+def automatic_run(ctx, tally):
+    """The script's Silent command (automatic mode): the start dialog shows,
+    Install presses itself, everything is extracted and the run exits 0
+    without anyone touching it."""
+    title = "TavTest GUI automatic"
+    dest = ctx.path("dest-automatic")
+    installer = kit.make_installer(ctx.tools, ctx.path("automatic.exe"), ctx.payload,
+                                   [f"Title={title}", f"Path={wine.win_path(dest)}", "Silent"])
+    proc = wine.start([installer])
+    problems = []
+    code = wine.wait_exit(proc, EXIT_TIMEOUT)
+    expect_code(problems, code, 0)
+    problems += kit.compare_trees(ctx.payload, dest)
+    tally.record("Silent in the script: the run installs by itself, exit 0", problems)
+
+
+SCENARIOS = [install_extracts, cancel_before_install, license_dialog, damaged_file, automatic_run]
 
 
 def run_scenarios(ctx, tally, wanted, skipped):

@@ -31,12 +31,14 @@ class Context:
         return os.path.join(self.work, *parts)
 
 
-def run_silent(installer, args=("/s",), env=None, title=None, expect_error_box=False):
+def run_silent(installer, args=("/s",), env=None, title=None, expect_error_box=False,
+               dialog_stays=True):
     """Runs an installer to its end; returns (exit code, problems). With
     expect_error_box the summary box must appear: it is confirmed, then the
     start dialog (title: a regular expression) is closed with its Close
-    button, the default button. Without, a box that appears is a problem
-    (and is closed so that the run ends)."""
+    button, the default button; unless dialog_stays is false: then the run
+    must end with the box. Without expect_error_box, a box that appears is
+    a problem (and is closed so that the run ends)."""
     problems = []
     proc = wine.start([installer, *args], env=env)
     box = wine.wait_window(ERROR_TITLE, RUN_TIMEOUT, proc)
@@ -49,6 +51,8 @@ def run_silent(installer, args=("/s",), env=None, title=None, expect_error_box=F
         problems.append("an \"Error\" box appeared")
     if not wine.press_until(box, "Return", lambda: not wine.windows(ERROR_TITLE)):
         problems.append("the \"Error\" box did not close on Enter")
+    if not dialog_stays:
+        return wine.wait_exit(proc, RUN_TIMEOUT), problems
     dialog = wine.wait_window(title or ".", 10, proc)
     if dialog is None:
         problems.append("the start dialog is not shown after the summary box")
@@ -132,6 +136,56 @@ def create_error(ctx, tally):
     if not os.path.isfile(os.path.join(dest, "ok.txt")):
         problems.append("ok.txt was not extracted")
     tally.record("uncreatable name: summary box, exit 9", problems)
+
+
+def destination_not_accessible(ctx, tally):
+    """A destination that cannot be made (a file stands where a folder of
+    its path should be): a box "Error", the run ends with exit code 1 and
+    starts no Setup."""
+    blocker = ctx.path("blocker")
+    kit.write_file(blocker, b"a file, not a folder\n")
+    log = ctx.path("inaccessible-probe.log")
+    installer = kit.make_installer(ctx.tools, ctx.path("inaccessible.exe"), ctx.payload, [
+        "Title=TavTest inaccessible", f"Path={wine.win_path(blocker)}\\sub",
+        f"Setup={wine.win_path(ctx.tools.probe)} inaccessible"])
+    code, problems = run_silent(installer, env=kit.probe_env(log), expect_error_box=True,
+                                dialog_stays=False)
+    expect_code(problems, code, 1)
+    time.sleep(0.5)
+    if kit.read_probe_log(log):
+        problems.append("Setup ran although the destination was not accessible")
+    tally.record("destination not accessible: box, exit 1, no Setup", problems)
+
+
+def overwrite_modes(ctx, tally):
+    """Overwrite=1 replaces an existing file, a read-only one too, without
+    asking; Overwrite=2 keeps existing files without asking. (c.txt is new
+    in both runs: a run that skips every file has extracted nothing, which
+    exits 1.)"""
+    payload = kit.reset_folder(ctx.path("payload-overwrite"))
+    kit.write_file(os.path.join(payload, "a.txt"), b"new a\n")
+    kit.write_file(os.path.join(payload, "b.txt"), b"new b\n")
+    kit.write_file(os.path.join(payload, "c.txt"), b"new c\n")
+    for mode, kept in (("1", False), ("2", True)):
+        dest = kit.reset_folder(ctx.path(f"dest-overwrite-{mode}"))
+        kit.write_file(os.path.join(dest, "a.txt"), b"old a\n")
+        kit.write_file(os.path.join(dest, "b.txt"), b"old b\n")
+        os.chmod(os.path.join(dest, "b.txt"), 0o444)
+        installer = kit.make_installer(ctx.tools, ctx.path(f"overwrite-{mode}.exe"), payload, [
+            "Title=TavTest overwrite", f"Path={wine.win_path(dest)}", f"Overwrite={mode}"])
+        code, problems = run_silent(installer)
+        expect_code(problems, code, 0)
+        for name in ("a.txt", "b.txt"):
+            with open(os.path.join(dest, name), "rb") as f:
+                data = f.read()
+            want = b"old" if kept else b"new"
+            if not data.startswith(want):
+                problems.append(f"{name} holds {data!r}, expected the {want.decode()} content")
+        if not os.path.isfile(os.path.join(dest, "c.txt")):
+            problems.append("the new file c.txt was not extracted")
+        tally.record(f"Overwrite={mode}: existing files {'kept' if kept else 'replaced'}, no prompt",
+                     problems)
+        os.chmod(os.path.join(dest, "b.txt"), 0o644)
 
 
 def nothing_extracted(ctx, tally):
@@ -398,6 +452,11 @@ def shortcuts(ctx, tally):
          os.path.join(folders["programs"], "TavTest Sub", "Deeper", "tavtest-programs.lnk"),
          dict(target=tool, arguments="/x", description="Programs link", icon=icon,
               working_dir=wine.win_path(os.path.join(dest, "bin")))),
+        # An unknown kind letter puts the link on the desktop.
+        ("X, probe.exe, , Unknown kind, tavtest-unknown-kind, ",
+         os.path.join(folders["desktop"], "tavtest-unknown-kind.lnk"),
+         dict(target=target, arguments=None, description="Unknown kind", icon=None,
+              working_dir=wine.win_path(dest))),
         # No name: the target's own name with ".lnk" after it.
         ("t, probe.exe, , Startup link, , ",
          os.path.join(folders["startup"], "probe.exe.lnk"),
@@ -453,7 +512,7 @@ def remove_all(paths):
 
 
 SCENARIOS = [extracts_everything, module_without_archive, damaged_file, create_error,
-             nothing_extracted, tempmode_declined, setup_program, tempmode_setup, delete_command,
+             destination_not_accessible, overwrite_modes, nothing_extracted, tempmode_declined, setup_program, tempmode_setup, delete_command,
              save_path, shortcuts]
 
 
