@@ -71,6 +71,10 @@ void SplitSource(const char* source, char* target, char* arguments) {
   const char* cut = nullptr;
   for (const char* p = source; *p != 0; p = NextChar(p)) {
     if (*p != ' ' && *p != '/') continue;
+    // A prefix that ends in a blank is no new candidate: the system drops
+    // trailing blanks, so it would name the file the shorter prefix names,
+    // and the target would keep the blank.
+    if (p > source && p[-1] == ' ') continue;
     if (!PrefixExists(source, static_cast<size_t>(p - source))) continue;
     cut = p;
     const char* rest = p;

@@ -151,6 +151,7 @@ TEST_F(ShortcutTest, SourceSplitIntoTargetAndArguments) {
       {"my app.exe -x --y", "my app.exe", "-x --y"},         // the longest existing prefix
       {"tool.exe   spaced", "tool.exe", "spaced"},           // blanks after the cut skipped
       {"tool.exe/opt /b", "tool.exe", "/opt /b"},            // a slash stays with the options
+      {"tool.exe  /opt", "tool.exe", "/opt"},
       {"\"my app.exe\" -q", "my app.exe", " -q"},            // quoted: the rest unchanged
       {"\"my app.exe", "my app.exe", nullptr},               // quote never closed
       {"missing.exe -x", "missing.exe -x", nullptr},         // nothing exists: no split

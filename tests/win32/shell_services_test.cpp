@@ -70,7 +70,7 @@ TEST_F(Win32Registry, ValuesWithoutTerminatorOrOfOtherTypes) {
                                         sizeof(out)));
 }
 
-TEST(Win32Registry, ProgramFilesFolderIsThere) {
+TEST(Win32RegistryMachine, ProgramFilesFolderIsThere) {
   char out[MAX_PATH];
   ASSERT_TRUE(plat::RegistryReadString(plat::RegistryRoot::kLocalMachine,
                                        "Software\\Microsoft\\Windows\\CurrentVersion",
