@@ -24,7 +24,9 @@
 #include <memory>
 #include <vector>
 
+#include "tavpack/lz_steps.h"
 #include "tavpack/match_finder.h"
+#include "tavpack/optimal_parser.h"
 #include "unpack/lz_format.h"
 
 namespace tavpack {
@@ -47,7 +49,6 @@ class LzEncoder {
                               void (*progress)(void* context, uint64_t bytes) = nullptr,
                               void* context = nullptr);
 
-  struct Step;
   struct State;
 
  private:
@@ -55,16 +56,19 @@ class LzEncoder {
     int depth;
     uint32_t nice;
     bool lazy;
+    int passes;  // of the optimal parser over each segment; 0: lazy or greedy
   };
   class Writer;
 
   void StartFile(bool solid);
   void Parse(size_t end, std::vector<Step>* steps, size_t maxSteps);
+  void ParseOptimal(size_t end, std::vector<Step>* steps);
 
   Settings settings_;
   std::vector<uint8_t> history_;  // the window's content: earlier files and this one
   size_t pos_ = 0;                // next position of history_ to parse
   MatchFinder finder_;
+  std::unique_ptr<OptimalParser> optimal_;
   std::unique_ptr<State> state_;
 };
 

@@ -1,6 +1,7 @@
 #include "tavpack/match_finder.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "unpack/lz_format.h"
 
@@ -32,6 +33,17 @@ void MatchFinder::Insert(size_t pos) {
 uint32_t MatchFinder::CommonLength(size_t a, size_t b, uint32_t maxLength) const {
   size_t limit = size_ - a < maxLength ? size_ - a : maxLength;
   size_t n = 0;
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // Eight bytes at a time; the first differing byte is the lowest set byte
+  // of the difference.
+  while (n + 8 <= limit) {
+    uint64_t x, y;
+    memcpy(&x, data_ + a + n, 8);
+    memcpy(&y, data_ + b + n, 8);
+    if (x != y) return static_cast<uint32_t>(n + (__builtin_ctzll(x ^ y) >> 3));
+    n += 8;
+  }
+#endif
   while (n < limit && data_[a + n] == data_[b + n]) ++n;
   return static_cast<uint32_t>(n);
 }
@@ -57,6 +69,33 @@ Match MatchFinder::Longest(size_t pos, uint32_t maxLength, uint32_t maxDistance,
     next = chain_[candidate & lz::kWindowMask];
   }
   return best;
+}
+
+int MatchFinder::Matches(size_t pos, uint32_t maxLength, uint32_t maxDistance, int depth,
+                         uint32_t niceLength, Match* out, int maxOut) const {
+  int count = 0;
+  if (pos + 2 >= size_ || maxOut <= 0) return 0;
+  uint32_t best = 2;  // the chains hold 3-byte matches
+  uint32_t next = head_[Hash3(pos)];
+  if (next == pos + 1) next = chain_[pos & lz::kWindowMask];
+  for (; next != 0 && depth > 0; --depth) {
+    size_t candidate = next - 1;
+    if (candidate >= pos || pos - candidate > maxDistance) break;
+    if (data_[candidate + best] == data_[pos + best]) {
+      uint32_t length = CommonLength(pos, candidate, maxLength);
+      if (length > best) {
+        best = length;
+        Match m;
+        m.length = length;
+        m.distance = static_cast<uint32_t>(pos - candidate);
+        if (count == maxOut) --count;  // keep the longest
+        out[count++] = m;
+        if (length >= niceLength || length >= maxLength) break;
+      }
+    }
+    next = chain_[candidate & lz::kWindowMask];
+  }
+  return count;
 }
 
 uint32_t MatchFinder::PairDistance(size_t pos) const {

@@ -38,6 +38,11 @@ class MatchFinder {
   // early at niceLength.
   Match Longest(size_t pos, uint32_t maxLength, uint32_t maxDistance, int depth,
                 uint32_t niceLength) const;
+  // Every match for pos that is longer than all nearer ones, among at most
+  // depth chain entries, nearest (and shortest) first: at most maxOut of
+  // them are stored in out, their number returned. Stops at niceLength.
+  int Matches(size_t pos, uint32_t maxLength, uint32_t maxDistance, int depth,
+              uint32_t niceLength, Match* out, int maxOut) const;
   // Distance to the last earlier position with the same two bytes as pos, 0
   // for none (positions Insert registered).
   uint32_t PairDistance(size_t pos) const;
