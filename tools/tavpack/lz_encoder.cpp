@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdlib>
+#include <cstdio>
 
 #include "tavpack/huffman_builder.h"
 
@@ -15,8 +17,10 @@ namespace {
 // most steps one block takes.
 constexpr size_t kChunkSteps = 16384;
 constexpr size_t kMaxBlockSteps = 1u << 20;
+// Matches of this length or more are taken without looking one byte ahead.
+constexpr uint32_t kLazyLength = 32;
 // Positions the optimal parser plans at once.
-constexpr size_t kSegment = 32768;
+constexpr size_t kSegment = 16384;
 // The history is cut back to one window once it grows past this.
 constexpr size_t kHistoryLimit = 3 * static_cast<size_t>(kWindowSize);
 
@@ -196,6 +200,7 @@ class LzEncoder::Writer {
     sink_.Align();
     size_t bits = 0;
     bool keep = KeepPrevious(lengths, state_->previousLengths, &bits);
+    if (getenv("LZH")) fprintf(stderr, "HDR %zu %zu\n", bits, steps.size());  // TUNING
     WriteHeader(lengths, state_->previousLengths, keep, &sink_);
     memcpy(state_->previousLengths, lengths, sizeof(lengths));
     state_->inFileBlock = true;
@@ -275,6 +280,9 @@ LzEncoder::LzEncoder(int level) : state_(new State) {
   static const Settings kSettings[5] = {
       {8, 24, false, 0}, {24, 48, true, 0}, {48, 96, true, 0}, {64, 128, true, 1}, {256, 257, true, 2}};
   settings_ = kSettings[std::min(std::max(level, kFastestLevel), kBestLevel) - 1];
+  if (getenv("LZD")) settings_.depth = atoi(getenv("LZD"));  // TUNING
+  if (getenv("LZN")) settings_.nice = atoi(getenv("LZN"));  // TUNING
+  if (getenv("LZP")) settings_.passes = atoi(getenv("LZP"));  // TUNING
   if (settings_.passes > 0) optimal_.reset(new OptimalParser(settings_.depth, settings_.nice));
 }
 
@@ -314,15 +322,11 @@ std::vector<uint8_t> LzEncoder::Encode(const uint8_t* data, size_t size, bool so
     chunk.clear();
     size_t before = pos_;
     if (optimal_)
-      ParseOptimal(std::min(end, pos_ + kSegment), &chunk);
+      ParseOptimal(std::min(end, pos_ + (getenv("LZS") ? atoi(getenv("LZS")) : kSegment)), blockFreqs, &chunk);
     else
       Parse(end, &chunk, kChunkSteps);
     if (progress != nullptr) progress(context, pos_ - before);
     Frequencies chunkFreqs = Writer::Count(chunk);
-    uint8_t lengths[kTableLengths];
-    TableLengths(chunkFreqs, lengths);
-    state_->prices.Set(lengths);
-    state_->pricesKnown = true;
     if (!block.empty()) {
       Frequencies joined = blockFreqs;
       joined.Add(chunkFreqs);
@@ -336,13 +340,18 @@ std::vector<uint8_t> LzEncoder::Encode(const uint8_t* data, size_t size, bool so
     }
     block.insert(block.end(), chunk.begin(), chunk.end());
     blockFreqs.Add(chunkFreqs);
+    // The next chunk is priced with the tables the block would have now.
+    uint8_t lengths[kTableLengths];
+    TableLengths(blockFreqs, lengths);
+    state_->prices.Set(lengths);
+    state_->pricesKnown = true;
   } while (pos_ < end);
   writer.Block(block);
   writer.EndFile();
   return out;
 }
 
-void LzEncoder::ParseOptimal(size_t end, std::vector<Step>* steps) {
+void LzEncoder::ParseOptimal(size_t end, const Frequencies& block, std::vector<Step>* steps) {
   const uint8_t* data = history_.data();
   optimal_->Collect(&finder_, data, pos_, end);
   // Without tables to go by, the first parse only serves to find some.
@@ -434,7 +443,8 @@ void LzEncoder::Parse(size_t end, std::vector<Step>* steps, size_t maxSteps) {
     Choice c = haveNext ? next : choose(pos_);
     haveNext = false;
     finder_.Insert(pos_);
-    if (settings_.lazy && c.move.kind != MoveKind::kLiteral && c.move.length < settings_.nice &&
+    // A long enough match is taken as it is: a later one rarely beats it.
+    if (settings_.lazy && c.move.kind != MoveKind::kLiteral && c.move.length < kLazyLength &&
         pos_ + 1 < end) {
       next = choose(pos_ + 1);
       if (next.value > c.value) {

@@ -14,10 +14,17 @@ int LengthSlot(uint32_t offset) {
 }
 
 int DistanceSlot(uint32_t distance) {
-  const uint32_t* begin = kDistanceSlots.base;
-  return static_cast<int>(std::upper_bound(begin, begin + kDistanceSymbols, distance - 1) -
-                          begin) -
-         1;
+  // Up to 18 bits of offset the slots go two per power of two (the second
+  // one for the upper half); past that, evenly spaced slots of 16 and then
+  // 18 bits.
+  uint32_t x = distance - 1;
+  if (x < 4) return static_cast<int>(x);
+  if (x < kDistanceSlots.base[36]) {
+    int top = 31 - __builtin_clz(x);
+    return 2 * top + static_cast<int>((x >> (top - 1)) & 1);
+  }
+  if (x < kDistanceSlots.base[48]) return 36 + static_cast<int>((x - kDistanceSlots.base[36]) >> 16);
+  return 48 + static_cast<int>((x - kDistanceSlots.base[48]) >> 18);
 }
 
 int ShortSlot(uint32_t distance) {

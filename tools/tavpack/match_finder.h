@@ -31,7 +31,7 @@ class MatchFinder {
     data_ = data;
     size_ = size;
   }
-  // Registers position pos (needs pos + 2 < size for the 3-byte chains).
+  // Registers position pos (in the chains when pos + 3 < size).
   void Insert(size_t pos);
   // The longest match for pos among at most depth chain entries, up to
   // maxLength bytes and maxDistance back; ties go to the nearer one. Stops
@@ -51,12 +51,23 @@ class MatchFinder {
   uint32_t CommonLength(size_t a, size_t b, uint32_t maxLength) const;
 
  private:
-  static constexpr int kHashBits = 17;
+  static constexpr int kHashBits = 18;
+  static constexpr int kHash3Bits = 16;
+  // Longest searches past a match this long go on at a quarter of the depth.
+  static constexpr uint32_t kGoodLength = 32;
   uint32_t Hash3(size_t pos) const;
+  uint32_t Hash4(size_t pos) const;
+  // Length of the match at the last position with pos's 3-byte hash (its
+  // distance in *distance); 0 for none within maxDistance.
+  uint32_t Nearest3(size_t pos, uint32_t maxLength, uint32_t maxDistance, uint32_t* distance) const;
+  void Prefetch(uint32_t next, uint32_t best) const;
+  // First chain entry to look at for pos (position + 1, 0: none).
+  uint32_t ChainStart(size_t pos) const;
 
   const uint8_t* data_ = nullptr;
   size_t size_ = 0;
-  std::vector<uint32_t> head_;   // hash -> position + 1 (0: none)
+  std::vector<uint32_t> head_;   // hash of 4 bytes -> position + 1 (0: none)
+  std::vector<uint32_t> head3_;  // hash of 3 bytes -> the last such position + 1
   std::vector<uint32_t> pair_;   // two bytes -> position + 1
   std::vector<uint32_t> chain_;  // position & window mask -> earlier position + 1
 };

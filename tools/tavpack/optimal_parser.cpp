@@ -83,7 +83,7 @@ void OptimalParser::Choose(const Prices& prices, const Recent& recent, std::vect
       if (d == 0 || d > reach) continue;
       bool seen = false;
       for (int j = 0; j < k; ++j) seen = seen || r.old[j] == d;
-      if (seen) continue;
+      if (seen || data_[pos] != data_[pos - d] || data_[pos + 1] != data_[pos + 1 - d]) continue;
       uint32_t length = finder_->CommonLength(pos, pos - d, maxLength);
       Move m;
       m.kind = MoveKind::kOld;
