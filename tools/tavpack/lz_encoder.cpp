@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <cstdlib>
-#include <cstdio>
 
 #include "tavpack/huffman_builder.h"
 
@@ -16,6 +14,9 @@ namespace {
 // Steps parsed before a chunk is weighed against the current block, and the
 // most steps one block takes.
 constexpr size_t kChunkSteps = 16384;
+// The first chunk of a file is parsed with the prices of the file before (or
+// a guess): it is kept short, so that the prices soon fit this file's data.
+constexpr size_t kFirstChunkSteps = 1024;
 constexpr size_t kMaxBlockSteps = 1u << 20;
 // Matches of this length or more are taken without looking one byte ahead.
 constexpr uint32_t kLazyLength = 32;
@@ -200,7 +201,6 @@ class LzEncoder::Writer {
     sink_.Align();
     size_t bits = 0;
     bool keep = KeepPrevious(lengths, state_->previousLengths, &bits);
-    if (getenv("LZH")) fprintf(stderr, "HDR %zu %zu\n", bits, steps.size());  // TUNING
     WriteHeader(lengths, state_->previousLengths, keep, &sink_);
     memcpy(state_->previousLengths, lengths, sizeof(lengths));
     state_->inFileBlock = true;
@@ -278,11 +278,8 @@ class LzEncoder::Writer {
 LzEncoder::LzEncoder(int level) : state_(new State) {
   // depth, nice length, lazy, optimal passes (0: lazy or greedy parsing)
   static const Settings kSettings[5] = {
-      {8, 24, false, 0}, {24, 48, true, 0}, {48, 96, true, 0}, {64, 128, true, 1}, {256, 257, true, 2}};
+      {8, 24, false, 0}, {24, 48, true, 0}, {48, 96, true, 0}, {24, 64, true, 1}, {256, 257, true, 2}};
   settings_ = kSettings[std::min(std::max(level, kFastestLevel), kBestLevel) - 1];
-  if (getenv("LZD")) settings_.depth = atoi(getenv("LZD"));  // TUNING
-  if (getenv("LZN")) settings_.nice = atoi(getenv("LZN"));  // TUNING
-  if (getenv("LZP")) settings_.passes = atoi(getenv("LZP"));  // TUNING
   if (settings_.passes > 0) optimal_.reset(new OptimalParser(settings_.depth, settings_.nice));
 }
 
@@ -322,9 +319,9 @@ std::vector<uint8_t> LzEncoder::Encode(const uint8_t* data, size_t size, bool so
     chunk.clear();
     size_t before = pos_;
     if (optimal_)
-      ParseOptimal(std::min(end, pos_ + (getenv("LZS") ? atoi(getenv("LZS")) : kSegment)), blockFreqs, &chunk);
+      ParseOptimal(std::min(end, pos_ + kSegment), blockFreqs, &chunk);
     else
-      Parse(end, &chunk, kChunkSteps);
+      Parse(end, &chunk, pos_ == start ? kFirstChunkSteps : kChunkSteps);
     if (progress != nullptr) progress(context, pos_ - before);
     Frequencies chunkFreqs = Writer::Count(chunk);
     if (!block.empty()) {

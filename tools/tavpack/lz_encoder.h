@@ -1,10 +1,15 @@
 // The method-29 LZ encoder: turns the bytes of one file (or one comment) into
 // the packed stream LzDecoder reads back.
 //
-// Parsing: hash chains over the 4 MB window, lazy matching (levels 2 to 5),
-// and every kind of step the format has: literals, long matches with the
-// length bonus of far distances, 2-byte matches at short distances, matches
-// at the four recent distances, the repeat of the last match. Blocks: the
+// Parsing: hash chains over the 4 MB window; greedy (level 1) or lazy
+// (levels 2 and 3) matching that weighs each match against the literals it
+// replaces, or, at levels 4 and 5, the cheapest parse of each 16K segment
+// (OptimalParser), level 5 parsing each segment twice, the second time with
+// the tables the first parse leads to. Every level prices moves with the
+// code lengths the current block would have. Every kind of step the format
+// has is used: literals, long matches with the length bonus of far
+// distances, 2-byte matches at short distances, matches at the four recent
+// distances, the repeat of the last match. Blocks: the
 // steps are collected in chunks, and a chunk joins the current block when one
 // set of tables codes both more cheaply than two. Each block sends its code
 // lengths against the previous ones or from zero, whichever is shorter, and

@@ -125,6 +125,10 @@ void Prices::Set(const uint8_t* lengths) {
     if (longest == 0) unused = t == 0 ? 9 : 6;
     for (int i = at[t]; i < end[t]; ++i) bits_[i] = lengths[i] != 0 ? lengths[i] : unused;
   }
+  // A byte that was not seen is not dear enough to be worth a poor match:
+  // data of another kind (random bytes after text) must still go as literals.
+  for (int b = 0; b < 256; ++b)
+    if (lengths[kMainAt + b] == 0) bits_[kMainAt + b] = std::min<uint8_t>(bits_[kMainAt + b], 10);
   Derive();
 }
 
