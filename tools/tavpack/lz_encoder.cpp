@@ -319,7 +319,7 @@ std::vector<uint8_t> LzEncoder::Encode(const uint8_t* data, size_t size, bool so
     chunk.clear();
     size_t before = pos_;
     if (optimal_)
-      ParseOptimal(std::min(end, pos_ + kSegment), blockFreqs, &chunk);
+      ParseOptimal(std::min(end, pos_ + kSegment), &chunk);
     else
       Parse(end, &chunk, pos_ == start ? kFirstChunkSteps : kChunkSteps);
     if (progress != nullptr) progress(context, pos_ - before);
@@ -348,7 +348,7 @@ std::vector<uint8_t> LzEncoder::Encode(const uint8_t* data, size_t size, bool so
   return out;
 }
 
-void LzEncoder::ParseOptimal(size_t end, const Frequencies& block, std::vector<Step>* steps) {
+void LzEncoder::ParseOptimal(size_t end, std::vector<Step>* steps) {
   const uint8_t* data = history_.data();
   optimal_->Collect(&finder_, data, pos_, end);
   // Without tables to go by, the first parse only serves to find some.

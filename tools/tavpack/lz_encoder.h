@@ -67,7 +67,7 @@ class LzEncoder {
 
   void StartFile(bool solid);
   void Parse(size_t end, std::vector<Step>* steps, size_t maxSteps);
-  void ParseOptimal(size_t end, const Frequencies& block, std::vector<Step>* steps);
+  void ParseOptimal(size_t end, std::vector<Step>* steps);
 
   Settings settings_;
   std::vector<uint8_t> history_;  // the window's content: earlier files and this one
