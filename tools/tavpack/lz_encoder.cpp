@@ -395,6 +395,8 @@ void LzEncoder::Parse(size_t end, std::vector<Step>* steps, size_t maxSteps) {
     int32_t v = value(pos, m);
     if (v > best->value) *best = {m, v};
   };
+  size_t lastUseful = pos_;
+  int depth = settings_.depth;
   auto choose = [&](size_t pos) {
     Choice best;
     uint32_t maxLength = static_cast<uint32_t>(std::min<size_t>(kMaxMatch, end - pos));
@@ -417,7 +419,7 @@ void LzEncoder::Parse(size_t end, std::vector<Step>* steps, size_t maxSteps) {
       m.length = static_cast<uint16_t>(length);
       consider(pos, &best, m);
     }
-    Match found = finder_.Longest(pos, maxLength, reach, settings_.depth, settings_.nice);
+    Match found = finder_.Longest(pos, maxLength, reach, depth, settings_.nice);
     if (found.length >= MinLongLength(found.distance)) {
       m.kind = MoveKind::kLong;
       m.length = static_cast<uint16_t>(found.length);
@@ -437,6 +439,7 @@ void LzEncoder::Parse(size_t end, std::vector<Step>* steps, size_t maxSteps) {
   bool haveNext = false;
   Choice next;
   while (pos_ < end && steps->size() < maxSteps) {
+    depth = pos_ - lastUseful < kBarrenRun ? settings_.depth : BarrenDepth(settings_.depth);
     Choice c = haveNext ? next : choose(pos_);
     haveNext = false;
     finder_.Insert(pos_);
@@ -450,6 +453,7 @@ void LzEncoder::Parse(size_t end, std::vector<Step>* steps, size_t maxSteps) {
       }
     }
     steps->push_back(MakeStep(c.move, data[pos_]));
+    if (c.move.length >= kUsefulLength) lastUseful = pos_;
     state_->recent.Apply(c.move);
     for (uint32_t i = 1; i < c.move.length; ++i) finder_.Insert(pos_ + i);
     pos_ += c.move.length;

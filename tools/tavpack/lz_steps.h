@@ -35,6 +35,13 @@ inline uint32_t Bonus(uint32_t distance) {
 // Shortest long match at this distance: the coded length is at least 3.
 inline uint32_t MinLongLength(uint32_t distance) { return 3 + Bonus(distance); }
 
+// Where no match of kUsefulLength or more turned up for kBarrenRun positions
+// (noise, sampled sound, packed data), deep searches mostly cost time: the
+// parsers search BarrenDepth deep until such a match turns up.
+constexpr size_t kBarrenRun = 32;
+constexpr uint32_t kUsefulLength = 6;
+inline int BarrenDepth(int depth) { return depth / 8 > 4 ? depth / 8 : 4; }
+
 enum class MoveKind : uint8_t { kLiteral, kRepeat, kOld, kShort, kLong };
 
 struct Move {

@@ -139,6 +139,7 @@ int MatchFinder::Matches(size_t pos, uint32_t maxLength, uint32_t maxDistance, i
     if (data_[candidate + best] == data_[pos + best]) {
       uint32_t length = CommonLength(pos, candidate, maxLength);
       if (length > best) {
+        if (best < kGoodLength && length >= kGoodLength) depth = depth / 4 + 1;
         best = length;
         m.length = length;
         m.distance = static_cast<uint32_t>(pos - candidate);

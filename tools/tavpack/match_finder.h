@@ -24,6 +24,8 @@ class MatchFinder {
  public:
   MatchFinder();
 
+  static constexpr uint32_t kGoodLength = 32;
+
   // Forgets every position; the buffer to search is data[0..size).
   void Attach(const uint8_t* data, size_t size);
   // The same buffer, moved or grown at its end: the positions stay.
@@ -41,6 +43,8 @@ class MatchFinder {
   // Every match for pos that is longer than all nearer ones, among at most
   // depth chain entries, nearest (and shortest) first: at most maxOut of
   // them are stored in out, their number returned. Stops at niceLength.
+  // Both searches go on at a quarter of the depth once a match reaches
+  // kGoodLength.
   int Matches(size_t pos, uint32_t maxLength, uint32_t maxDistance, int depth,
               uint32_t niceLength, Match* out, int maxOut) const;
   // Distance to the last earlier position with the same two bytes as pos, 0
@@ -53,8 +57,6 @@ class MatchFinder {
  private:
   static constexpr int kHashBits = 18;
   static constexpr int kHash3Bits = 16;
-  // Longest searches past a match this long go on at a quarter of the depth.
-  static constexpr uint32_t kGoodLength = 32;
   uint32_t Hash3(size_t pos) const;
   uint32_t Hash4(size_t pos) const;
   // Length of the match at the last position with pos's 3-byte hash (its

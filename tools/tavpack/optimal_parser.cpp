@@ -15,6 +15,7 @@ void OptimalParser::Collect(MatchFinder* finder, const uint8_t* data, size_t sta
   pair_.assign(n, 0);
   matches_.clear();
   size_t skipUntil = start;
+  size_t barren = 0;
   Match found[kMaxCandidates];
   for (size_t pos = start; pos < end; ++pos) {
     size_t i = pos - start;
@@ -28,7 +29,9 @@ void OptimalParser::Collect(MatchFinder* finder, const uint8_t* data, size_t sta
     uint32_t pair = finder->PairDistance(pos);
     if (pair <= std::min(kMaxShortDistance, reach)) pair_[i] = static_cast<uint16_t>(pair);
     int count = 0;
-    if (maxLength >= 3) count = finder->Matches(pos, maxLength, reach, depth_, nice_, found, kMaxCandidates);
+    int depth = barren < kBarrenRun ? depth_ : BarrenDepth(depth_);
+    if (maxLength >= 3) count = finder->Matches(pos, maxLength, reach, depth, nice_, found, kMaxCandidates);
+    barren = count > 0 && found[count - 1].length >= kUsefulLength ? 0 : barren + 1;
     finder->Insert(pos);
     first_[i] = static_cast<uint32_t>(matches_.size());
     count_[i] = static_cast<int8_t>(count);
