@@ -172,6 +172,49 @@ void* HeapAllocate(size_t size);
 void* HeapResize(void* p, size_t size);
 void HeapRelease(void* p);
 
+// ---- Registry -----------------------------------------------------------------
+// String values under HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE (REG_SZ). The
+// POSIX side keeps them in memory for the life of the process.
+enum class RegistryRoot { kCurrentUser, kLocalMachine };
+// false when the key or the value cannot be read or does not fit size.
+bool RegistryReadString(RegistryRoot root, const char* key, const char* value, char* out,
+                        uint32_t size);
+// Creates the key when needed; stores data with its terminator.
+bool RegistryWriteString(RegistryRoot root, const char* key, const char* value, const char* data);
+// Removes one value of a key (the key stays); false when there was none.
+bool RegistryDeleteValue(RegistryRoot root, const char* key, const char* value);
+
+// ---- Programs -----------------------------------------------------------------
+using ProcessHandle = intptr_t;
+constexpr ProcessHandle kNoProcess = 0;
+// ShellExecuteExA with the file, its parameters (may be null) and a verb
+// (null: the default action), no working folder, shown normally. systemUi
+// lets the system show its own error boxes. *process receives the started
+// process, or kNoProcess when the system started none it could hand back.
+bool StartProgram(const char* file, const char* parameters, const char* verb, bool systemUi,
+                  ProcessHandle* process);
+// WaitForInputIdle with a limit.
+void WaitProgramIdle(ProcessHandle process, uint32_t ms);
+// true once the process has ended (or cannot be waited for), false when ms
+// passed first.
+bool WaitProgramEnd(ProcessHandle process, uint32_t ms);
+void CloseProgram(ProcessHandle process);
+// Removes one pending window message of this thread without dispatching it.
+void DiscardWindowMessage();
+
+// ---- Shell --------------------------------------------------------------------
+// Deletes a file or a folder with everything in it, silently and without
+// confirmation (SHFileOperationA, FO_DELETE).
+bool DeleteTree(const char* name);
+// The path of a special folder (CSIDL_* identifier); false when there is none.
+bool SpecialFolder(int csidl, char* out, uint32_t size);
+// Writes a shell link at link to target; description, arguments, icon and
+// workingFolder may be null (not set).
+bool CreateShellLink(const char* target, const char* link, const char* description,
+                     const char* arguments, const char* icon, const char* workingFolder);
+// Tells the shell that the contents of folder changed.
+void NotifyFolderChanged(const char* folder);
+
 // ---- Resources ----------------------------------------------------------------
 // LoadStringA on the program's own string table: the length copied, 0 when
 // the id has no text.

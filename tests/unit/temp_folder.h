@@ -49,6 +49,21 @@ class TempFolder {
     return plat::CloseFileHandle(h) && ok;
   }
 
+  // The contents of a file ("" when it cannot be read).
+  static std::string ReadFile(const std::string& name) {
+    std::string contents;
+    plat::FileHandle h = plat::OpenFileA(name.c_str(), plat::kGenericRead, plat::kShareRead,
+                                         plat::kOpenExisting, 0);
+    if (h == plat::kInvalidHandle) return contents;
+    char buffer[4096];
+    uint32_t done = 0;
+    while (plat::ReadHandle(h, buffer, sizeof(buffer), &done) && done > 0) {
+      contents.append(buffer, done);
+    }
+    plat::CloseFileHandle(h);
+    return contents;
+  }
+
  private:
   static void RemoveTree(const std::string& folder) {
     plat::FindData data;
