@@ -305,8 +305,10 @@ std::vector<uint8_t> LzEncoder::Encode(const uint8_t* data, size_t size, bool so
   if (rebuild) {
     finder_.Attach(history_.data(), history_.size());
     for (size_t p = 0; p < start; ++p) finder_.Insert(p);
+    if (optimal_) optimal_->Attach(history_.data(), history_.size(), start);
   } else {
     finder_.Extend(history_.data(), history_.size());
+    if (optimal_) optimal_->Extend(history_.data(), history_.size());
   }
   pos_ = start;
 

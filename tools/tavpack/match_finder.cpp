@@ -72,22 +72,26 @@ uint32_t MatchFinder::ChainStart(size_t pos) const {
   return next;
 }
 
-uint32_t MatchFinder::CommonLength(size_t a, size_t b, uint32_t maxLength) const {
-  size_t limit = size_ - a < maxLength ? size_ - a : maxLength;
+uint32_t CommonPrefix(const uint8_t* a, const uint8_t* b, size_t limit) {
   size_t n = 0;
 #if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   // Eight bytes at a time; the first differing byte is the lowest set byte
   // of the difference.
   while (n + 8 <= limit) {
     uint64_t x, y;
-    memcpy(&x, data_ + a + n, 8);
-    memcpy(&y, data_ + b + n, 8);
+    memcpy(&x, a + n, 8);
+    memcpy(&y, b + n, 8);
     if (x != y) return static_cast<uint32_t>(n + (__builtin_ctzll(x ^ y) >> 3));
     n += 8;
   }
 #endif
-  while (n < limit && data_[a + n] == data_[b + n]) ++n;
+  while (n < limit && a[n] == b[n]) ++n;
   return static_cast<uint32_t>(n);
+}
+
+uint32_t MatchFinder::CommonLength(size_t a, size_t b, uint32_t maxLength) const {
+  size_t limit = size_ - a < maxLength ? size_ - a : maxLength;
+  return CommonPrefix(data_ + a, data_ + b, limit);
 }
 
 Match MatchFinder::Longest(size_t pos, uint32_t maxLength, uint32_t maxDistance, int depth,

@@ -15,6 +15,9 @@
 
 namespace tavpack {
 
+// Number of equal bytes at the start of a and b, at most limit.
+uint32_t CommonPrefix(const uint8_t* a, const uint8_t* b, size_t limit);
+
 struct Match {
   uint32_t length = 0;
   uint32_t distance = 0;

@@ -4,6 +4,15 @@
 
 namespace tavpack {
 
+void OptimalParser::Attach(const uint8_t* data, size_t size, size_t inserted) {
+  tree_.Attach(data, size);
+  Match none;
+  for (size_t pos = 0; pos < inserted; ++pos) {
+    uint32_t reach = static_cast<uint32_t>(std::min<size_t>(pos, kMaxDistance));
+    tree_.Insert(pos, 0, reach, depth_, &none, 0);
+  }
+}
+
 void OptimalParser::Collect(MatchFinder* finder, const uint8_t* data, size_t start, size_t end) {
   finder_ = finder;
   data_ = data;
@@ -19,18 +28,18 @@ void OptimalParser::Collect(MatchFinder* finder, const uint8_t* data, size_t sta
   Match found[kMaxCandidates];
   for (size_t pos = start; pos < end; ++pos) {
     size_t i = pos - start;
+    uint32_t reach = static_cast<uint32_t>(std::min<size_t>(pos, kMaxDistance));
     if (pos < skipUntil) {
       count_[i] = -1;
       finder->Insert(pos);
+      tree_.Insert(pos, 0, reach, depth_, found, 0);
       continue;
     }
     uint32_t maxLength = static_cast<uint32_t>(std::min<size_t>(kMaxMatch, end - pos));
-    uint32_t reach = static_cast<uint32_t>(std::min<size_t>(pos, kMaxDistance));
     uint32_t pair = finder->PairDistance(pos);
     if (pair <= std::min(kMaxShortDistance, reach)) pair_[i] = static_cast<uint16_t>(pair);
-    int count = 0;
     int depth = barren < kBarrenRun ? depth_ : BarrenDepth(depth_);
-    if (maxLength >= 3) count = finder->Matches(pos, maxLength, reach, depth, nice_, found, kMaxCandidates);
+    int count = tree_.Insert(pos, maxLength, reach, depth, found, kMaxCandidates);
     barren = count > 0 && found[count - 1].length >= kUsefulLength ? 0 : barren + 1;
     finder->Insert(pos);
     first_[i] = static_cast<uint32_t>(matches_.size());

@@ -2,7 +2,8 @@
 // sequence of moves whose bits under given code lengths add up to the least,
 // found by dynamic programming forward over the positions.
 //
-// Collect runs the match finder once over the segment and keeps what it
+// Collect runs the match finder (a binary tree of the window's positions,
+// kept by the parser) once over the segment and keeps what it
 // found, so that Choose can parse the same segment again with other prices
 // (the tables the first parse leads to). The recent distances a move can use
 // are those of the cheapest way to its position, as if that way were the
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tavpack/binary_tree.h"
 #include "tavpack/lz_steps.h"
 #include "tavpack/match_finder.h"
 
@@ -25,9 +27,15 @@ class OptimalParser {
  public:
   OptimalParser(int depth, uint32_t niceLength) : depth_(depth), nice_(niceLength) {}
 
+  // The buffer positions are taken from, as for MatchFinder: a new one whose
+  // positions before inserted are entered at once, or the same one moved or
+  // grown.
+  void Attach(const uint8_t* data, size_t size, size_t inserted);
+  void Extend(const uint8_t* data, size_t size) { tree_.Extend(data, size); }
+
   // data[start..end) is the segment, data[0..start) what lies before it in
-  // the window; the finder holds every position before start and is given
-  // those of the segment.
+  // the window; the finder (for pairs and compares) and the tree hold every
+  // position before start and are given those of the segment.
   void Collect(MatchFinder* finder, const uint8_t* data, size_t start, size_t end);
   // The cheapest moves over the collected segment, from recent as it stands
   // at its start.
@@ -44,6 +52,7 @@ class OptimalParser {
 
   int depth_;
   uint32_t nice_;
+  BinaryTree tree_;
   const MatchFinder* finder_ = nullptr;
   const uint8_t* data_ = nullptr;
   size_t start_ = 0;
