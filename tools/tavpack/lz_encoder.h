@@ -1,11 +1,12 @@
 // The method-29 LZ encoder: turns the bytes of one file (or one comment) into
 // the packed stream LzDecoder reads back.
 //
-// Parsing: hash chains over the 4 MB window; greedy (level 1) or lazy
-// (levels 2 and 3) matching that weighs each match against the literals it
-// replaces, or, at levels 4 and 5, the cheapest parse of each 16K segment
-// (OptimalParser), level 5 parsing each segment twice, the second time with
-// the tables the first parse leads to. Every level prices moves with the
+// Parsing: greedy (level 1) or lazy (levels 2 and 3) matching over hash
+// chains of the 4 MB window, weighing each match against the literals it
+// replaces; or, at levels 4 and 5, the cheapest parse of each 16K segment
+// over the matches a binary tree of the window finds (OptimalParser), level
+// 5 parsing each segment twice, the second time with the tables the first
+// parse leads to. Every level prices moves with the
 // code lengths the current block would have. Every kind of step the format
 // has is used: literals, long matches with the length bonus of far
 // distances, 2-byte matches at short distances, matches at the four recent
