@@ -278,7 +278,7 @@ class LzEncoder::Writer {
 LzEncoder::LzEncoder(int level) : state_(new State) {
   // depth, nice length, lazy, optimal passes (0: lazy or greedy parsing)
   static const Settings kSettings[5] = {
-      {8, 24, false, 0}, {24, 48, true, 0}, {48, 96, true, 0}, {24, 64, true, 1}, {256, 257, true, 2}};
+      {8, 24, false, 0}, {24, 48, true, 0}, {48, 96, true, 0}, {48, 64, true, 1}, {256, 257, true, 2}};
   settings_ = kSettings[std::min(std::max(level, kFastestLevel), kBestLevel) - 1];
   if (settings_.passes > 0) optimal_.reset(new OptimalParser(settings_.depth, settings_.nice));
 }
