@@ -14,6 +14,8 @@ constexpr uint32_t kSearchChunk = 8192;
 // boundary is seen whole in the next chunk.
 constexpr uint32_t kSearchOverlap = 16;
 constexpr int kMaxSearchChunks = 64;
+static_assert(kMaxSearchChunks * (kSearchChunk - kSearchOverlap) == kLastMarkerStart,
+              "the in-memory search reaches as far as the chunked one");
 // Room after the block that the unescaping never needs but old readers of
 // the table may assume.
 constexpr size_t kBlockSlack = 1024;
