@@ -1,6 +1,11 @@
 #include "ui/texts.h"
 
+#include <cstring>
+
 #include "platform/platform.h"
+#include "ui/format_conversions.h"
+#include "ui/message_block.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -17,5 +22,12 @@ const char* LoadText(uint32_t id) {
   g_nextTextBuffer = (g_nextTextBuffer + 1) % kTextBuffers;
   buffer[0] = '\0';
   if (plat::LoadStringResource(id, buffer, kTextSize) <= 0) buffer[0] = '\0';
+  if (buffer[0] == '\0') return buffer;
+  // Any string-table text may be used as a format with the English text's
+  // arguments: a translation that takes other arguments could read what was
+  // never passed, so the English text stays in its place.
+  char translated[kTextSize];
+  Translate(buffer, translated, sizeof(translated), nullptr, kKindString);
+  if (SameConversions(buffer, translated)) memcpy(buffer, translated, strlen(translated) + 1);
   return buffer;
 }

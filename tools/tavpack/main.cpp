@@ -14,11 +14,13 @@
 #include "tavpack/file_io.h"
 #include "tavpack/file_packer.h"
 #include "tavpack/file_tree.h"
+#include "tavpack/messages_file.h"
 #include "tavpack/name_encoding.h"
 #include "tavpack/options.h"
 #include "tavpack/progress.h"
 #include "tavpack/sfx_module.h"
 #include "tavpack/time_encoding.h"
+#include "ui/message_block.h"
 #include "util/time_record.h"
 
 namespace tavpack {
@@ -150,6 +152,81 @@ bool LoadModule(const std::u16string& path, const std::u16string& output,
   return false;
 }
 
+// A messages file larger than this cannot be a block the installer reads.
+constexpr uint64_t kMaxMessagesFile = 1u << 20;
+
+// Reads and checks the messages file and makes sure the installer will find
+// the block right after the module and the archive right after the block.
+bool LoadMessagesBlock(const std::u16string& path, const std::u16string& output,
+                       const std::vector<uint8_t>& module, std::vector<uint8_t>* block,
+                       Reporter* report) {
+  if (SameFile(path, output)) {
+    report->Error(Quoted(path) + " is the output file; it cannot be the messages file too");
+    return false;
+  }
+  std::vector<uint8_t> file;
+  bool tooLarge = false;
+  if (!ReadWholeFile(path, kMaxMessagesFile, &file, &tooLarge)) {
+    report->Error(Quoted(path) + (tooLarge ? ": the messages file is far larger than a block may be"
+                                           : ": cannot read the messages file"));
+    return false;
+  }
+  std::vector<MessagesProblem> problems;
+  bool ok = MakeMessagesBlock(file, block, &problems);
+  for (const MessagesProblem& problem : problems) {
+    std::string text = Quoted(path) + ", line " + std::to_string(problem.line) + ": " + problem.reason;
+    if (problem.fatal) {
+      report->Error(text);
+    } else {
+      report->Warning(text);
+    }
+  }
+  if (!ok) return false;
+  std::vector<uint8_t> joined(module);
+  joined.insert(joined.end(), block->begin(), block->end());
+  uint64_t markerAt = 0;
+  if (joined.size() > MaxModuleSize()) {
+    report->Error(Quoted(path) + ": the module and the messages block together are larger than " +
+                  std::to_string(MaxModuleSize()) +
+                  " bytes; the installer would not find the archive after them");
+    return false;
+  }
+  if (CheckModule(joined.data(), joined.size(), &markerAt) == ModuleProblem::kContainsMarker) {
+    report->Error(Quoted(path) + ": the messages block holds the archive marker at offset " +
+                  std::to_string(markerAt - module.size()) +
+                  "; the installer would take that place for its archive");
+    return false;
+  }
+  int64_t found = SearchMessagesMarker(joined.data(), joined.size());
+  if (found != static_cast<int64_t>(module.size())) {
+    report->Error(Quoted(path) +
+                  (found >= 0 ? ": the installer module itself holds a messages marker at offset " +
+                                    std::to_string(found) + "; the installer would read that instead"
+                              : ": the installer module is larger than " +
+                                    std::to_string(kLastMarkerStart) +
+                                    " bytes; the installer would not find the block after it"));
+    return false;
+  }
+  return true;
+}
+
+bool WriteTemplate(const std::string& name) {
+  Reporter report(false, nullptr);
+  std::u16string path;
+  if (!ArgumentToWide(name, &path)) {
+    report.Error("a file name on the command line is not valid text");
+    return false;
+  }
+  std::string text = MessagesTemplate();
+  FileOutput out;
+  if (!out.Create(path) || !out.Write(text.data(), text.size()) || !out.Close()) {
+    report.Error(Quoted(path) + ": cannot write the messages template");
+    plat::RemoveFileW(path.c_str());
+    return false;
+  }
+  return true;
+}
+
 struct Prepared {
   std::vector<SourceEntry> sources;
   std::vector<ArchiveEntry> entries;
@@ -278,9 +355,10 @@ std::string Ratio(uint64_t out, uint64_t in) {
 bool Pack(const Options& options) {
   auto started = std::chrono::steady_clock::now();
   Reporter report(options.quiet, nullptr);
-  std::u16string output, moduleName, commentName;
+  std::u16string output, moduleName, commentName, messagesName;
   if (!ArgumentToWide(options.output, &output) || !ArgumentToWide(options.sfxModule, &moduleName) ||
-      !ArgumentToWide(options.commentFile, &commentName)) {
+      !ArgumentToWide(options.commentFile, &commentName) ||
+      !ArgumentToWide(options.messagesFile, &messagesName)) {
     report.Error("a file name on the command line is not valid text");
     return false;
   }
@@ -296,6 +374,11 @@ bool Pack(const Options& options) {
   }
   std::vector<uint8_t> module;
   if (!moduleName.empty() && !LoadModule(moduleName, output, &module, &report)) return false;
+  std::vector<uint8_t> messages;
+  if (!messagesName.empty() &&
+      !LoadMessagesBlock(messagesName, output, module, &messages, &report)) {
+    return false;
+  }
 
   FileOutput out;
   if (!out.Create(output)) {
@@ -312,14 +395,15 @@ bool Pack(const Options& options) {
   bool commentPacked =
       packer != nullptr && !comment.bytes.empty() && packer->PackComment(comment.bytes, &packedComment);
   bool ok = true;
-  if (!out.Write(module.data(), module.size()) || !writer.WriteStart(options.solid) ||
+  if (!out.Write(module.data(), module.size()) || !out.Write(messages.data(), messages.size()) ||
+      !writer.WriteStart(options.solid) ||
       (!comment.bytes.empty() &&
        !writer.WriteComment(comment, commentTime, commentPacked ? &packedComment : nullptr,
                             commentPacked ? packer->Method() : tav::kMethodStored))) {
     report.Error(Quoted(output) + ": cannot write");
     ok = false;
   }
-  uint64_t archiveStart = module.size();
+  uint64_t archiveStart = module.size() + messages.size();
   ok = ok && WriteEntries(prepared, output, packer.get(), &writer, &progress, &report);
   if (ok && !writer.WriteEnd()) {
     report.Error(Quoted(output) + ": cannot write");
@@ -341,6 +425,7 @@ bool Pack(const Options& options) {
                           Count(prepared.totalBytes, "byte") + " of data";
     if (!comment.bytes.empty()) summary += comment.utf16 ? ", comment in UTF-16" : ", comment";
     if (!module.empty()) summary += ", installer module";
+    if (!messages.empty()) summary += ", messages block";
     std::printf("%s\n", summary.c_str());
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     char time[32];
@@ -370,5 +455,6 @@ int main(int argc, char** argv) {
     case tavpack::ParseResult::kRun:
       break;
   }
+  if (!options.messagesTemplate.empty()) return tavpack::WriteTemplate(options.messagesTemplate) ? 0 : 1;
   return tavpack::Pack(options) ? 0 : 1;
 }

@@ -72,6 +72,8 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options* out, std::s
         {"-o", "--output", &out->output},
         {nullptr, "--sfx", &out->sfxModule},
         {"-c", "--comment", &out->commentFile},
+        {nullptr, "--messages", &out->messagesFile},
+        {nullptr, "--messages-template", &out->messagesTemplate},
     };
     bool matched = false;
     for (const ValueOption& option : valueOptions) {
@@ -95,6 +97,18 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options* out, std::s
       return ParseResult::kError;
     }
   }
+  if (!out->messagesTemplate.empty()) {
+    if (!out->output.empty() || !out->inputs.empty() || !out->sfxModule.empty() ||
+        !out->commentFile.empty() || !out->messagesFile.empty()) {
+      *error = "--messages-template writes only the template; give no other files";
+      return ParseResult::kError;
+    }
+    return ParseResult::kRun;
+  }
+  if (!out->messagesFile.empty() && out->sfxModule.empty()) {
+    *error = "a messages block (--messages) goes only into an installer (--sfx MODULE)";
+    return ParseResult::kError;
+  }
   if (out->output.empty()) {
     *error = "no output file (-o OUTPUT)";
     return ParseResult::kError;
@@ -112,6 +126,7 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options* out, std::s
 
 const char* HelpText() {
   return "Usage: tavpack [OPTIONS] -o OUTPUT INPUT...\n"
+         "       tavpack --messages-template FILE\n"
          "\n"
          "Writes a Tav 2.9 archive of the INPUT files and folders to OUTPUT; with --sfx,\n"
          "an installer: the module followed by the archive.\n"
@@ -134,6 +149,14 @@ const char* HelpText() {
          "                        stored in the ANSI code page when that holds every\n"
          "                        character, else as UTF-16; other bytes (ANSI text) are\n"
          "                        stored as they are\n"
+         "      --messages FILE   put the translation FILE (a messages file) between the\n"
+         "                        module and the archive; the module then shows its texts\n"
+         "                        from it. Needs --sfx. A bad line is reported with its\n"
+         "                        number and reason\n"
+         "      --messages-template FILE\n"
+         "                        write a messages file with every text of the module in\n"
+         "                        English (key, then the text in double quotes) to FILE,\n"
+         "                        as the start of a translation; nothing else is done\n"
          "  -m0 ... -m5           how hard to pack: -m0 stores the files as they are, -m1\n"
          "                        is the fastest, -m5 packs best; -m3 when not given. A file\n"
          "                        that does not get smaller is stored as it is\n"

@@ -10,6 +10,8 @@ struct Options {
   std::string output;
   std::string sfxModule;    // empty: a bare archive
   std::string commentFile;  // empty: no comment
+  std::string messagesFile;      // empty: no messages block (needs sfxModule)
+  std::string messagesTemplate;  // not empty: only write the template there
   bool quiet = false;
   int level = 3;       // -m0 (store) to -m5 (best packing)
   bool solid = false;  // -s: one packed stream through all files
