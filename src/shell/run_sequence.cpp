@@ -15,6 +15,7 @@
 #include "shell/run_state.h"
 #include "shell/script.h"
 #include "ui/log.h"
+#include "ui/messages.h"
 #include "ui/prompts.h"
 #include "ui/texts.h"
 #include "util/charset.h"
@@ -65,11 +66,14 @@ int32_t RunSequenceWith(const char* commandLine, const char* module) {
   // Programs started later (Setup, Presetup) find the installer through it.
   plat::SetEnvVar("sfxname", g_run.moduleFileName);
 
+  LoadMessages(g_run.moduleFileName);
+
   dialogs.RunStartDialog();
   g_run.startDialogWindow = nullptr;
 
   if (g_run.abortState == kAbortNone && g_run.messageCount == 0) RunStage(nullptr, StageAtExit);
   dialogs.ReleaseResources();
+  FreeMessages();
   if (g_run.tempMode) RemoveTempFolder();
   WipeCachedPassword();
   if (g_run.scriptLength > 0) FreeMemory(g_run.scriptText);

@@ -9,6 +9,7 @@
 #include "shell/script.h"
 #include "ui/texts.h"
 #include "ui/win32/module_ui.h"
+#include "ui/win32/localize.h"
 #include "util/memory.h"
 #include "util/types.h"
 
@@ -43,6 +44,7 @@ void InitStartDialog(HWND dialog) {
 }  // namespace
 
 INT_PTR CALLBACK StartDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+  DialogHook(window, message, "STARTDLG");
   switch (message) {
     case WM_INITDIALOG:
       InitStartDialog(window);
@@ -69,6 +71,7 @@ INT_PTR CALLBACK StartDialogProc(HWND window, UINT message, WPARAM wParam, LPARA
 }
 
 INT_PTR CALLBACK LicenseDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+  DialogHook(window, message, "LICENSEDLG");
   switch (message) {
     case WM_INITDIALOG: {
       SetBitmap(window, IDC_LICENSE_BITMAP);

@@ -7,6 +7,7 @@
 #include "res/dialog_ids.h"
 #include "res/string_ids.h"
 #include "ui/texts.h"
+#include "ui/win32/localize.h"
 #include "util/paths.h"
 #include "util/text_format.h"
 #include "util/types.h"
@@ -31,6 +32,7 @@ struct PasswordRequest {
 };
 
 INT_PTR CALLBACK PasswordDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  DialogHook(window, message, "GETPASSWORD1");
   switch (message) {
     case WM_INITDIALOG: {
       auto* request = reinterpret_cast<PasswordRequest*>(lParam);
@@ -94,6 +96,7 @@ bool AskFileName(HWND owner, const char* title, char* name, const char* filterNa
 }
 
 INT_PTR CALLBACK NextVolumeDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  DialogHook(window, message, "ASKNEXTVOL");
   switch (message) {
     case WM_INITDIALOG:
       SetWindowLongPtrA(window, DWLP_USER, lParam);
@@ -208,6 +211,7 @@ ReplaceAnswer ReplaceAnswerOf(int control) {
 }
 
 INT_PTR CALLBACK ReplaceDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  DialogHook(window, message, "REPLACEFILEDLG");
   switch (message) {
     case WM_INITDIALOG:
       InitReplaceDialog(window, *reinterpret_cast<ReplaceRequest*>(lParam));
@@ -227,6 +231,7 @@ INT_PTR CALLBACK ReplaceDialogProc(HWND window, UINT message, WPARAM wParam, LPA
 
 // ---- Rename --------------------------------------------------------------------------
 INT_PTR CALLBACK RenameDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  DialogHook(window, message, "RENAMEDLG");
   switch (message) {
     case WM_INITDIALOG:
       SetWindowLongPtrA(window, DWLP_USER, lParam);
