@@ -188,7 +188,9 @@ TEST(HtmlDocument, WorstCaseTextsFitTheirBlock) {
       const std::string document(block, strnlen(block, g_lastBlockSize));
       ASSERT_LT(document.size(), g_lastBlockSize);
       EXPECT_EQ(document.substr(document.size() - 7), "</html>");
-      if (encoding == DocumentEncoding::kUtf8) EXPECT_EQ(document.substr(0, 3), kBom);
+      if (encoding == DocumentEncoding::kUtf8) {
+        EXPECT_EQ(document.substr(0, 3), kBom);
+      }
       EXPECT_EQ(document.find("_tf-8"), std::string::npos);
       g_guarded.reset();
     }
