@@ -12,6 +12,7 @@
 
 #include "lz_compare.h"
 #include "tavpack/huffman_builder.h"
+#include "tavpack/lz_steps.h"
 
 namespace {
 
@@ -60,6 +61,52 @@ std::string FarRepeat(uint32_t distance) {
   return s;
 }
 
+// Runs of short periods (1 to 12 bytes), each some hundred bytes long:
+// matches that overlap their own source and long copies at tiny distances.
+std::string PeriodicRuns(uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::string s;
+  for (int round = 0; round < 20; ++round) {
+    for (size_t period = 1; period <= 12; ++period) {
+      std::string unit = Random(period, rng());
+      size_t length = 300 + rng() % 400;
+      for (size_t i = 0; i < length; ++i) s += unit[i % period];
+      s += static_cast<char>(rng());
+    }
+  }
+  return s;
+}
+
+// Rows of 64 bytes whose 8-byte pieces copy the same place 1, 2, 3 or 5
+// rows up, now and then with a changed byte: the same four distances in
+// turn, equal copies one after another (the repeat of the last match), and
+// matches that end in a literal and go on at a recent distance.
+std::string RecentDistances(size_t rows, uint32_t seed) {
+  std::mt19937 rng(seed);
+  const size_t kRow = 64;
+  std::string s = Random(5 * kRow, seed);
+  static const size_t kBack[4] = {1, 2, 3, 5};
+  for (size_t r = 0; r < rows; ++r) {
+    size_t back = kBack[rng() % 4];
+    for (size_t piece = 0; piece < kRow; piece += 8) {
+      if (rng() % 3 == 0) back = kBack[rng() % 4];
+      for (size_t i = 0; i < 8; ++i) s += s[s.size() - back * kRow];
+      if (rng() % 5 == 0) s[s.size() - 1 - rng() % 8] = static_cast<char>(rng());
+    }
+  }
+  return s;
+}
+
+// One unit of ten bytes after each of a run of random bytes: the same match
+// (length and distance) again and again.
+std::string SameMatchAgain(uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::string unit = Random(10, seed);
+  std::string s;
+  for (int i = 0; i < 5000; ++i) s += static_cast<char>(rng() % 4) + unit;
+  return s;
+}
+
 struct Case {
   const char* name;
   std::string data;
@@ -77,6 +124,9 @@ std::vector<Case> Cases() {
       {"mixed blocks", Text(100000, 4) + Random(100000, 5) + Text(100000, 6) +
                            std::string(70000, '\0') + Records(100000, 7)},
       {"far repeat past the second bonus", FarRepeat(0x40000 + 5)},
+      {"periodic runs", PeriodicRuns(51)},
+      {"four recent distances", RecentDistances(3000, 52)},
+      {"the same match again", SameMatchAgain(53)},
   };
 }
 
@@ -164,11 +214,13 @@ TEST(LzEncoder, OutputIsDeterministic) {
 }
 
 TEST(LzEncoder, RepeatAtTheEdgeOfTheWindow) {
-  // Filler of 16 byte values (4 bits a byte as literals) between two copies
+  // Filler of 8 byte values (3 bits a byte as literals) between two copies
   // of a random block, the second just inside the window from the first.
+  // (Few values keep the match finder's walks among recent positions, which
+  // keeps this test quick.)
   std::string block = Random(3000, 7);
   std::string filler = Random(0x400000 - 1 - 2 * block.size(), 8);
-  for (char& c : filler) c = static_cast<char>(c & 15);
+  for (char& c : filler) c = static_cast<char>(c & 7);
   std::string data = block + filler + block;
   std::string unlike = block + filler + Random(block.size(), 9);
   for (int level : {1, 3}) {
@@ -185,6 +237,41 @@ TEST(LzEncoder, LargerThanTheWindow) {
   LzEncoder encoder(1);
   std::vector<uint8_t> packed = Encode(&encoder, data, false);
   ExpectChainDecodes({packed}, {data}, false);
+}
+
+TEST(LzEncoder, BestLevelAcrossTheWindowsWrap) {
+  // A random 64K block over and over with a byte changed every few K: long
+  // matches across the decoder's window wrap, cut by the changed bytes.
+  std::string block = Random(0x10000, 42);
+  std::mt19937 rng(43);
+  std::string data;
+  while (data.size() < 0x400000 + 200000) {
+    data += block;
+    for (int i = 0; i < 16; ++i) data[data.size() - 1 - rng() % block.size()] = static_cast<char>(rng());
+  }
+  LzEncoder encoder(5);
+  std::vector<uint8_t> packed = Encode(&encoder, data, false);
+  ExpectChainDecodes({packed}, {data}, false);
+  EXPECT_LT(packed.size(), block.size() + data.size() / 50);
+}
+
+TEST(LzEncoder, OptimalLevelsPackSmallerThanLazyOnes) {
+  for (const std::string& data : {Text(200000, 44), Records(200000, 45), RecentDistances(3000, 46)}) {
+    LzEncoder lazy(3), best(5);
+    size_t lazySize = Encode(&lazy, data, false).size();
+    size_t bestSize = Encode(&best, data, false).size();
+    EXPECT_LT(bestSize, lazySize);
+  }
+}
+
+TEST(LzEncoder, DistanceSlotsCoverEveryDistance) {
+  for (uint32_t distance = 1; distance <= lz::kWindowSize; ++distance) {
+    int slot = tavpack::DistanceSlot(distance);
+    ASSERT_GE(slot, 0);
+    ASSERT_LT(slot, lz::kDistanceSymbols);
+    uint32_t offset = distance - 1 - lz::kDistanceSlots.base[slot];
+    ASSERT_LT(offset, 1u << lz::kDistanceSlots.bits[slot]) << distance;
+  }
 }
 
 TEST(HuffmanBuilder, LengthsAreLimitedAndFormAPrefixCode) {

@@ -11,38 +11,19 @@ namespace tavpack {
 
 namespace {
 
-constexpr uint8_t kNone = 0xFF;
 // Steps parsed before a chunk is weighed against the current block, and the
 // most steps one block takes.
 constexpr size_t kChunkSteps = 16384;
+// The first chunk of a file is parsed with the prices of the file before (or
+// a guess): it is kept short, so that the prices soon fit this file's data.
+constexpr size_t kFirstChunkSteps = 1024;
 constexpr size_t kMaxBlockSteps = 1u << 20;
+// Matches of this length or more are taken without looking one byte ahead.
+constexpr uint32_t kLazyLength = 32;
+// Positions the optimal parser plans at once.
+constexpr size_t kSegment = 16384;
 // The history is cut back to one window once it grows past this.
 constexpr size_t kHistoryLimit = 3 * static_cast<size_t>(kWindowSize);
-// Longest match the parser takes: what every kind of match can carry.
-constexpr uint32_t kMaxMatch = kMaxOldDistanceMatch;
-constexpr uint32_t kMaxDistance = kWindowSize - 1;
-
-constexpr int kMainAt = 0;
-constexpr int kDistanceAt = kMainSymbols;
-constexpr int kLowAt = kDistanceAt + kDistanceSymbols;
-constexpr int kLengthAt = kLowAt + kLowDistanceSymbols;
-
-int LengthSlot(uint32_t offset) {  // offset = length minus the slot's minimum
-  int slot = kLengthSymbols - 1;
-  while (kLengthBase[slot] > offset) --slot;
-  return slot;
-}
-
-int DistanceSlot(uint32_t distance) {
-  const uint32_t* begin = kDistanceSlots.base;
-  return static_cast<int>(std::upper_bound(begin, begin + kDistanceSymbols, distance - 1) -
-                          begin) -
-         1;
-}
-
-uint32_t Bonus(uint32_t distance) {
-  return (distance >= kBonusDistance1 ? 1 : 0) + (distance >= kBonusDistance2 ? 1 : 0);
-}
 
 // MSB-first bit output.
 class BitSink {
@@ -65,13 +46,6 @@ class BitSink {
   std::vector<uint8_t>* out_;
   uint64_t acc_ = 0;
   int count_ = 0;
-};
-
-struct Frequencies {
-  uint32_t f[kTableLengths] = {};
-  void Add(const Frequencies& other) {
-    for (int i = 0; i < kTableLengths; ++i) f[i] += other.f[i];
-  }
 };
 
 // The code lengths of the four tables; symbol 256 always has a code.
@@ -180,49 +154,16 @@ bool KeepPrevious(const uint8_t* lengths, const uint8_t* previous, size_t* bits)
 
 }  // namespace
 
-// One coded step: its main symbol and what follows it.
-struct LzEncoder::Step {
-  uint16_t main;
-  uint8_t lengthSymbol;  // old-distance matches: the length table's symbol
-  uint8_t extraBits;     // length bits, or the short match's distance bits
-  uint32_t extra;
-  uint8_t distanceSymbol;  // long matches
-  uint8_t distanceBits;    // bits sent directly (above the low 4 for far slots)
-  uint8_t low;             // far slots: the low 4 bits
-  uint32_t distanceExtra;
-};
-
 // What the decoder keeps from step to step and file to file.
 struct LzEncoder::State {
-  uint32_t old[kOldDistances] = {};
-  uint32_t repeatLength = 0;
+  Recent recent;
   uint8_t previousLengths[kTableLengths] = {};
   bool inFileBlock = false;  // a block of this file was started (tables live)
-  // What each literal cost in the last chunk: matches must beat that.
-  uint8_t literalBits[256];
-  State() { memset(literalBits, 8, sizeof(literalBits)); }
+  // Prices of the tables the last chunk would have had: what the parsers
+  // weigh moves by. pricesKnown is false until a chunk of data was seen.
+  Prices prices;
+  bool pricesKnown = false;
 };
-
-namespace {
-
-enum Kind { kLiteral, kRepeat, kOld, kShort, kLong };
-
-struct Choice {
-  Kind kind = kLiteral;
-  uint32_t length = 1;
-  uint32_t distance = 0;
-  int old = 0;
-  int value = 0;  // bits saved against literals, roughly
-};
-
-// Rough bit costs of the ways to code a match, before any table is known.
-int LongCost(uint32_t length, uint32_t distance) {
-  int slot = DistanceSlot(distance);
-  return 10 + kDistanceSlots.bits[slot] + kLengthBits[LengthSlot(length - Bonus(distance) - 3)];
-}
-int OldCost(int k, uint32_t length) { return 7 + k + kLengthBits[LengthSlot(length - 2)]; }
-
-}  // namespace
 
 class LzEncoder::Writer {
  public:
@@ -230,12 +171,7 @@ class LzEncoder::Writer {
 
   static Frequencies Count(const std::vector<Step>& steps) {
     Frequencies f;
-    for (const Step& s : steps) {
-      ++f.f[kMainAt + s.main];
-      if (s.lengthSymbol != kNone) ++f.f[kLengthAt + s.lengthSymbol];
-      if (s.distanceSymbol != kNone) ++f.f[kDistanceAt + s.distanceSymbol];
-      if (s.low != kNone) ++f.f[kLowAt + s.low];
-    }
+    for (const Step& s : steps) f.Count(s);
     return f;
   }
 
@@ -254,7 +190,7 @@ class LzEncoder::Writer {
     Frequencies f = Count(steps);
     for (int i = kLowAt; i < kLengthAt; ++i) f.f[i] = 0;
     for (uint8_t low : lowSent)
-      if (low != kNone) ++f.f[kLowAt + low];
+      if (low != kNoSymbol) ++f.f[kLowAt + low];
     uint8_t lengths[kTableLengths];
     TableLengths(f, lengths);
 
@@ -279,12 +215,12 @@ class LzEncoder::Writer {
     for (size_t i = 0; i < steps.size(); ++i) {
       const Step& s = steps[i];
       PutMain(s.main);
-      if (s.lengthSymbol != kNone) Put(kLengthAt + s.lengthSymbol);
+      if (s.lengthSymbol != kNoSymbol) Put(kLengthAt + s.lengthSymbol);
       sink_.Put(s.extra, s.extraBits);
-      if (s.distanceSymbol == kNone) continue;
+      if (s.distanceSymbol == kNoSymbol) continue;
       Put(kDistanceAt + s.distanceSymbol);
       sink_.Put(s.distanceExtra, s.distanceBits);
-      if (lowSent[i] != kNone) Put(kLowAt + lowSent[i]);
+      if (lowSent[i] != kNoSymbol) Put(kLowAt + lowSent[i]);
     }
   }
 
@@ -300,20 +236,20 @@ class LzEncoder::Writer {
   void Put(int index) { sink_.Put(codes_[index], lengths_[index]); }
   void PutMain(uint32_t symbol) { Put(kMainAt + static_cast<int>(symbol)); }
 
-  // The low symbol each far distance sends (kNone: none, the decoder repeats
+  // The low symbol each far distance sends (kNoSymbol: none, the decoder repeats
   // the last low bits). Symbol 16 makes the decoder take the last low bits
   // for this distance and the next 15 far ones of the block, so it is sent
   // only where all of them share those bits.
   static std::vector<uint8_t> LowSymbols(const std::vector<Step>& steps) {
     std::vector<size_t> far;
     for (size_t i = 0; i < steps.size(); ++i)
-      if (steps[i].low != kNone) far.push_back(i);
+      if (steps[i].low != kNoSymbol) far.push_back(i);
     std::vector<uint32_t> sameRun(far.size() + 1, 0);
     for (size_t j = far.size(); j-- > 0;) {
       bool same = j + 1 < far.size() && steps[far[j + 1]].low == steps[far[j]].low;
       sameRun[j] = same ? sameRun[j + 1] + 1 : 1;
     }
-    std::vector<uint8_t> sent(steps.size(), kNone);
+    std::vector<uint8_t> sent(steps.size(), kNoSymbol);
     uint32_t lastLow = 0, repeat = 0;
     for (size_t j = 0; j < far.size(); ++j) {
       uint8_t low = steps[far[j]].low;
@@ -340,9 +276,11 @@ class LzEncoder::Writer {
 };
 
 LzEncoder::LzEncoder(int level) : state_(new State) {
+  // depth, nice length, lazy, optimal passes (0: lazy or greedy parsing)
   static const Settings kSettings[5] = {
-      {8, 24, false}, {24, 48, true}, {48, 96, true}, {160, 192, true}, {768, 257, true}};
+      {8, 24, false, 0}, {24, 48, true, 0}, {48, 96, true, 0}, {48, 64, true, 1}, {256, 257, true, 2}};
   settings_ = kSettings[std::min(std::max(level, kFastestLevel), kBestLevel) - 1];
+  if (settings_.passes > 0) optimal_.reset(new OptimalParser(settings_.depth, settings_.nice));
 }
 
 LzEncoder::~LzEncoder() = default;
@@ -367,8 +305,10 @@ std::vector<uint8_t> LzEncoder::Encode(const uint8_t* data, size_t size, bool so
   if (rebuild) {
     finder_.Attach(history_.data(), history_.size());
     for (size_t p = 0; p < start; ++p) finder_.Insert(p);
+    if (optimal_) optimal_->Attach(history_.data(), history_.size(), start);
   } else {
     finder_.Extend(history_.data(), history_.size());
+    if (optimal_) optimal_->Extend(history_.data(), history_.size());
   }
   pos_ = start;
 
@@ -380,12 +320,12 @@ std::vector<uint8_t> LzEncoder::Encode(const uint8_t* data, size_t size, bool so
   do {
     chunk.clear();
     size_t before = pos_;
-    Parse(end, &chunk, kChunkSteps);
+    if (optimal_)
+      ParseOptimal(std::min(end, pos_ + kSegment), &chunk);
+    else
+      Parse(end, &chunk, pos_ == start ? kFirstChunkSteps : kChunkSteps);
     if (progress != nullptr) progress(context, pos_ - before);
     Frequencies chunkFreqs = Writer::Count(chunk);
-    uint8_t lengths[kTableLengths];
-    TableLengths(chunkFreqs, lengths);
-    for (int b = 0; b < 256; ++b) state_->literalBits[b] = lengths[b] != 0 ? lengths[b] : 12;
     if (!block.empty()) {
       Frequencies joined = blockFreqs;
       joined.Add(chunkFreqs);
@@ -399,49 +339,101 @@ std::vector<uint8_t> LzEncoder::Encode(const uint8_t* data, size_t size, bool so
     }
     block.insert(block.end(), chunk.begin(), chunk.end());
     blockFreqs.Add(chunkFreqs);
+    // The next chunk is priced with the tables the block would have now.
+    uint8_t lengths[kTableLengths];
+    TableLengths(blockFreqs, lengths);
+    state_->prices.Set(lengths);
+    state_->pricesKnown = true;
   } while (pos_ < end);
   writer.Block(block);
   writer.EndFile();
   return out;
 }
 
-void LzEncoder::Parse(size_t end, std::vector<Step>* steps, size_t maxSteps) {
-  State& st = *state_;
+void LzEncoder::ParseOptimal(size_t end, std::vector<Step>* steps) {
   const uint8_t* data = history_.data();
-  // Bits the bytes at pos would take as literals.
-  auto literals = [&](size_t pos, uint32_t length) {
-    int bits = 0;
-    for (uint32_t i = 0; i < length; ++i) bits += st.literalBits[data[pos + i]];
-    return bits;
+  optimal_->Collect(&finder_, data, pos_, end);
+  // Without tables to go by, the first parse only serves to find some.
+  int passes = settings_.passes + (state_->pricesKnown ? 0 : 1);
+  Prices prices = state_->prices;
+  std::vector<Move> moves;
+  for (int pass = 0; pass < passes; ++pass) {
+    if (pass > 0) {
+      Frequencies f;
+      size_t at = pos_;
+      for (const Move& m : moves) {
+        f.Count(MakeStep(m, data[at]));
+        at += m.length;
+      }
+      uint8_t lengths[kTableLengths];
+      TableLengths(f, lengths);
+      prices.Set(lengths);
+    }
+    moves.clear();
+    optimal_->Choose(prices, state_->recent, &moves);
+  }
+  for (const Move& m : moves) {
+    steps->push_back(MakeStep(m, data[pos_]));
+    state_->recent.Apply(m);
+    pos_ += m.length;
+  }
+}
+
+void LzEncoder::Parse(size_t end, std::vector<Step>* steps, size_t maxSteps) {
+  const Recent& recent = state_->recent;
+  const Prices& prices = state_->prices;
+  const uint8_t* data = history_.data();
+  // Bits a move saves against sending its bytes as literals.
+  auto value = [&](size_t pos, const Move& m) {
+    int32_t bits = 0;
+    for (uint32_t i = 0; i < m.length; ++i) bits += prices.Literal(data[pos + i]);
+    return bits - static_cast<int32_t>(prices.Of(m, 0));
   };
+  struct Choice {
+    Move move;
+    int32_t value = 0;
+  };
+  auto consider = [&](size_t pos, Choice* best, const Move& m) {
+    int32_t v = value(pos, m);
+    if (v > best->value) *best = {m, v};
+  };
+  size_t lastUseful = pos_;
+  int depth = settings_.depth;
   auto choose = [&](size_t pos) {
     Choice best;
     uint32_t maxLength = static_cast<uint32_t>(std::min<size_t>(kMaxMatch, end - pos));
     if (maxLength < 2) return best;
     uint32_t reach = static_cast<uint32_t>(std::min<size_t>(pos, kMaxDistance));
+    Move m;
     for (int k = 0; k < kOldDistances; ++k) {
-      uint32_t d = st.old[k];
+      uint32_t d = recent.old[k];
       if (d == 0 || d > reach) continue;
       uint32_t length = finder_.CommonLength(pos, pos - d, maxLength);
       if (length < 2) continue;
-      if (k == 0 && st.repeatLength != 0 && length >= st.repeatLength) {
-        int value = literals(pos, st.repeatLength) - 5;
-        if (value > best.value) best = {kRepeat, st.repeatLength, d, 0, value};
+      m.distance = d;
+      if (k == 0 && recent.repeatLength != 0 && length >= recent.repeatLength) {
+        m.kind = MoveKind::kRepeat;
+        m.length = static_cast<uint16_t>(recent.repeatLength);
+        consider(pos, &best, m);
       }
-      int value = literals(pos, length) - OldCost(k, length);
-      if (value > best.value) best = {kOld, length, d, k, value};
+      m.kind = MoveKind::kOld;
+      m.old = static_cast<uint8_t>(k);
+      m.length = static_cast<uint16_t>(length);
+      consider(pos, &best, m);
     }
-    Match m = finder_.Longest(pos, maxLength, reach, settings_.depth, settings_.nice);
-    if (m.length >= 3 && m.length >= 3 + Bonus(m.distance)) {
-      int value = literals(pos, m.length) - LongCost(m.length, m.distance);
-      if (value > best.value) best = {kLong, m.length, m.distance, 0, value};
+    Match found = finder_.Longest(pos, maxLength, reach, depth, settings_.nice);
+    if (found.length >= MinLongLength(found.distance)) {
+      m.kind = MoveKind::kLong;
+      m.length = static_cast<uint16_t>(found.length);
+      m.distance = found.distance;
+      consider(pos, &best, m);
     }
     uint32_t pair = finder_.PairDistance(pos);
-    if (pair != 0 && pair <= 256 && pair <= reach) {
-      int slot = 7;
-      while (kShortBase[slot] + 1u > pair) --slot;
-      int value = literals(pos, 2) - (8 + kShortBits[slot]);
-      if (value > best.value) best = {kShort, 2, pair, 0, value};
+    if (pair != 0 && pair <= kMaxShortDistance && pair <= reach) {
+      m.kind = MoveKind::kShort;
+      m.length = 2;
+      m.distance = pair;
+      consider(pos, &best, m);
     }
     return best;
   };
@@ -449,71 +441,24 @@ void LzEncoder::Parse(size_t end, std::vector<Step>* steps, size_t maxSteps) {
   bool haveNext = false;
   Choice next;
   while (pos_ < end && steps->size() < maxSteps) {
+    depth = pos_ - lastUseful < kBarrenRun ? settings_.depth : BarrenDepth(settings_.depth);
     Choice c = haveNext ? next : choose(pos_);
     haveNext = false;
     finder_.Insert(pos_);
-    if (settings_.lazy && c.kind != kLiteral && c.length < settings_.nice && pos_ + 1 < end) {
+    // A long enough match is taken as it is: a later one rarely beats it.
+    if (settings_.lazy && c.move.kind != MoveKind::kLiteral && c.move.length < kLazyLength &&
+        pos_ + 1 < end) {
       next = choose(pos_ + 1);
       if (next.value > c.value) {
         c = Choice();
         haveNext = true;
       }
     }
-    Step s = {0, kNone, 0, 0, kNone, 0, kNone, 0};
-    switch (c.kind) {
-      case kLiteral:
-        s.main = data[pos_];
-        break;
-      case kRepeat:
-        s.main = kSymbolRepeatMatch;
-        break;
-      case kOld: {
-        s.main = static_cast<uint16_t>(kSymbolOldDistance + c.old);
-        int slot = LengthSlot(c.length - 2);
-        s.lengthSymbol = static_cast<uint8_t>(slot);
-        s.extraBits = kLengthBits[slot];
-        s.extra = c.length - 2 - kLengthBase[slot];
-        for (int i = c.old; i > 0; --i) st.old[i] = st.old[i - 1];
-        st.old[0] = c.distance;
-        st.repeatLength = c.length;
-        break;
-      }
-      case kShort: {
-        int slot = 7;
-        while (kShortBase[slot] + 1u > c.distance) --slot;
-        s.main = static_cast<uint16_t>(kSymbolShortMatch + slot);
-        s.extraBits = kShortBits[slot];
-        s.extra = c.distance - 1 - kShortBase[slot];
-        break;
-      }
-      case kLong: {
-        uint32_t coded = c.length - Bonus(c.distance);
-        int slot = LengthSlot(coded - 3);
-        s.main = static_cast<uint16_t>(kSymbolLongMatch + slot);
-        s.extraBits = kLengthBits[slot];
-        s.extra = coded - 3 - kLengthBase[slot];
-        int dslot = DistanceSlot(c.distance);
-        uint32_t extra = c.distance - 1 - kDistanceSlots.base[dslot];
-        s.distanceSymbol = static_cast<uint8_t>(dslot);
-        if (dslot <= static_cast<int>(kLastDirectDistanceSlot)) {
-          s.distanceBits = kDistanceSlots.bits[dslot];
-          s.distanceExtra = extra;
-        } else {
-          s.distanceBits = static_cast<uint8_t>(kDistanceSlots.bits[dslot] - 4);
-          s.distanceExtra = extra >> 4;
-          s.low = static_cast<uint8_t>(extra & 15);
-        }
-        break;
-      }
-    }
-    if (c.kind == kShort || c.kind == kLong) {
-      for (int i = kOldDistances - 1; i > 0; --i) st.old[i] = st.old[i - 1];
-      st.old[0] = c.distance;
-      st.repeatLength = c.length;
-    }
-    steps->push_back(s);
-    for (uint32_t i = 1; i < c.length; ++i) finder_.Insert(pos_ + i);
-    pos_ += c.length;
+    steps->push_back(MakeStep(c.move, data[pos_]));
+    if (c.move.length >= kUsefulLength) lastUseful = pos_;
+    state_->recent.Apply(c.move);
+    for (uint32_t i = 1; i < c.move.length; ++i) finder_.Insert(pos_ + i);
+    pos_ += c.move.length;
   }
 }
 

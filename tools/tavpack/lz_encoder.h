@@ -1,10 +1,16 @@
 // The method-29 LZ encoder: turns the bytes of one file (or one comment) into
 // the packed stream LzDecoder reads back.
 //
-// Parsing: hash chains over the 4 MB window, lazy matching (levels 2 to 5),
-// and every kind of step the format has: literals, long matches with the
-// length bonus of far distances, 2-byte matches at short distances, matches
-// at the four recent distances, the repeat of the last match. Blocks: the
+// Parsing: greedy (level 1) or lazy (levels 2 and 3) matching over hash
+// chains of the 4 MB window, weighing each match against the literals it
+// replaces; or, at levels 4 and 5, the cheapest parse of each 16K segment
+// over the matches a binary tree of the window finds (OptimalParser), level
+// 5 parsing each segment twice, the second time with the tables the first
+// parse leads to. Every level prices moves with the
+// code lengths the current block would have. Every kind of step the format
+// has is used: literals, long matches with the length bonus of far
+// distances, 2-byte matches at short distances, matches at the four recent
+// distances, the repeat of the last match. Blocks: the
 // steps are collected in chunks, and a chunk joins the current block when one
 // set of tables codes both more cheaply than two. Each block sends its code
 // lengths against the previous ones or from zero, whichever is shorter, and
@@ -24,7 +30,9 @@
 #include <memory>
 #include <vector>
 
+#include "tavpack/lz_steps.h"
 #include "tavpack/match_finder.h"
+#include "tavpack/optimal_parser.h"
 #include "unpack/lz_format.h"
 
 namespace tavpack {
@@ -47,7 +55,6 @@ class LzEncoder {
                               void (*progress)(void* context, uint64_t bytes) = nullptr,
                               void* context = nullptr);
 
-  struct Step;
   struct State;
 
  private:
@@ -55,16 +62,19 @@ class LzEncoder {
     int depth;
     uint32_t nice;
     bool lazy;
+    int passes;  // of the optimal parser over each segment; 0: lazy or greedy
   };
   class Writer;
 
   void StartFile(bool solid);
   void Parse(size_t end, std::vector<Step>* steps, size_t maxSteps);
+  void ParseOptimal(size_t end, std::vector<Step>* steps);
 
   Settings settings_;
   std::vector<uint8_t> history_;  // the window's content: earlier files and this one
   size_t pos_ = 0;                // next position of history_ to parse
   MatchFinder finder_;
+  std::unique_ptr<OptimalParser> optimal_;
   std::unique_ptr<State> state_;
 };
 

@@ -1,62 +1,159 @@
 #include "tavpack/match_finder.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "unpack/lz_format.h"
 
 namespace tavpack {
 
 MatchFinder::MatchFinder()
-    : head_(1u << kHashBits, 0), pair_(1u << 16, 0), chain_(lz::kWindowSize, 0) {}
+    : head_(1u << kHashBits, 0),
+      head3_(1u << kHash3Bits, 0),
+      pair_(1u << 16, 0),
+      chain_(lz::kWindowSize, 0) {}
 
 void MatchFinder::Attach(const uint8_t* data, size_t size) {
   data_ = data;
   size_ = size;
   std::fill(head_.begin(), head_.end(), 0);
+  std::fill(head3_.begin(), head3_.end(), 0);
   std::fill(pair_.begin(), pair_.end(), 0);
 }
 
 uint32_t MatchFinder::Hash3(size_t pos) const {
   uint32_t v = data_[pos] | (data_[pos + 1] << 8) | (data_[pos + 2] << 16);
+  return (v * 2654435761u) >> (32 - kHash3Bits);
+}
+
+uint32_t MatchFinder::Hash4(size_t pos) const {
+  uint32_t v;
+  memcpy(&v, data_ + pos, 4);
   return (v * 2654435761u) >> (32 - kHashBits);
 }
 
 void MatchFinder::Insert(size_t pos) {
   if (pos + 1 < size_) pair_[data_[pos] | (data_[pos + 1] << 8)] = static_cast<uint32_t>(pos + 1);
   if (pos + 2 >= size_) return;
-  uint32_t& head = head_[Hash3(pos)];
+  head3_[Hash3(pos)] = static_cast<uint32_t>(pos + 1);
+  if (pos + 3 >= size_) return;
+  uint32_t& head = head_[Hash4(pos)];
   chain_[pos & lz::kWindowMask] = head;
   head = static_cast<uint32_t>(pos + 1);
 }
 
+uint32_t MatchFinder::Nearest3(size_t pos, uint32_t maxLength, uint32_t maxDistance,
+                               uint32_t* distance) const {
+  uint32_t at = head3_[Hash3(pos)];
+  if (at == 0 || at - 1 >= pos || pos - (at - 1) > maxDistance) return 0;
+  *distance = static_cast<uint32_t>(pos - (at - 1));
+  return CommonLength(pos, at - 1, maxLength);
+}
+
+void MatchFinder::Prefetch(uint32_t next, uint32_t best) const {
+  // The walk is bound by memory latency: fetching the next candidate's link
+  // and bytes while the current one is compared hides much of it.
+#if defined(__GNUC__)
+  if (next != 0) {
+    __builtin_prefetch(chain_.data() + ((next - 1) & lz::kWindowMask));
+    __builtin_prefetch(data_ + next - 1 + best);
+  }
+#else
+  (void)next;
+  (void)best;
+#endif
+}
+
+uint32_t MatchFinder::ChainStart(size_t pos) const {
+  if (pos + 3 >= size_) return 0;
+  uint32_t next = head_[Hash4(pos)];
+  // The head may already hold pos itself when it was inserted first.
+  if (next == pos + 1) next = chain_[pos & lz::kWindowMask];
+  return next;
+}
+
+uint32_t CommonPrefix(const uint8_t* a, const uint8_t* b, size_t limit) {
+  size_t n = 0;
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // Eight bytes at a time; the first differing byte is the lowest set byte
+  // of the difference.
+  while (n + 8 <= limit) {
+    uint64_t x, y;
+    memcpy(&x, a + n, 8);
+    memcpy(&y, b + n, 8);
+    if (x != y) return static_cast<uint32_t>(n + (__builtin_ctzll(x ^ y) >> 3));
+    n += 8;
+  }
+#endif
+  while (n < limit && a[n] == b[n]) ++n;
+  return static_cast<uint32_t>(n);
+}
+
 uint32_t MatchFinder::CommonLength(size_t a, size_t b, uint32_t maxLength) const {
   size_t limit = size_ - a < maxLength ? size_ - a : maxLength;
-  size_t n = 0;
-  while (n < limit && data_[a + n] == data_[b + n]) ++n;
-  return static_cast<uint32_t>(n);
+  return CommonPrefix(data_ + a, data_ + b, limit);
 }
 
 Match MatchFinder::Longest(size_t pos, uint32_t maxLength, uint32_t maxDistance, int depth,
                            uint32_t niceLength) const {
   Match best;
   if (pos + 2 >= size_) return best;
-  uint32_t next = head_[Hash3(pos)];
-  // The head may already hold pos itself when it was inserted first.
-  if (next == pos + 1) next = chain_[pos & lz::kWindowMask];
+  uint32_t length = Nearest3(pos, maxLength, maxDistance, &best.distance);
+  best.length = length >= 3 ? length : 0;
+  if (best.length >= niceLength || best.length >= maxLength) return best;
+  uint32_t next = ChainStart(pos);
   for (; next != 0 && depth > 0; --depth) {
     size_t candidate = next - 1;
     if (candidate >= pos || pos - candidate > maxDistance) break;
-    if (data_[candidate + best.length] == data_[pos + best.length] || best.length == 0) {
-      uint32_t length = CommonLength(pos, candidate, maxLength);
+    next = chain_[candidate & lz::kWindowMask];
+    Prefetch(next, best.length);
+    if (data_[candidate + best.length] == data_[pos + best.length]) {
+      length = CommonLength(pos, candidate, maxLength);
       if (length > best.length) {
+        // A good match found: the rest of the chain is searched less deeply.
+        if (best.length < kGoodLength && length >= kGoodLength) depth = depth / 4 + 1;
         best.length = length;
         best.distance = static_cast<uint32_t>(pos - candidate);
-        if (length >= niceLength || length >= maxLength || length >= size_ - pos) break;
+        if (length >= niceLength || length >= maxLength) break;
       }
     }
-    next = chain_[candidate & lz::kWindowMask];
   }
   return best;
+}
+
+int MatchFinder::Matches(size_t pos, uint32_t maxLength, uint32_t maxDistance, int depth,
+                         uint32_t niceLength, Match* out, int maxOut) const {
+  int count = 0;
+  if (pos + 2 >= size_ || maxOut <= 0) return 0;
+  Match m;
+  uint32_t best = Nearest3(pos, maxLength, maxDistance, &m.distance);
+  if (best >= 3) {
+    m.length = best;
+    out[count++] = m;
+    if (best >= niceLength || best >= maxLength) return count;
+  } else {
+    best = 3;  // the chains hold 4-byte matches
+  }
+  uint32_t next = ChainStart(pos);
+  for (; next != 0 && depth > 0; --depth) {
+    size_t candidate = next - 1;
+    if (candidate >= pos || pos - candidate > maxDistance) break;
+    next = chain_[candidate & lz::kWindowMask];
+    Prefetch(next, best);
+    if (data_[candidate + best] == data_[pos + best]) {
+      uint32_t length = CommonLength(pos, candidate, maxLength);
+      if (length > best) {
+        if (best < kGoodLength && length >= kGoodLength) depth = depth / 4 + 1;
+        best = length;
+        m.length = length;
+        m.distance = static_cast<uint32_t>(pos - candidate);
+        if (count == maxOut) --count;  // keep the longest
+        out[count++] = m;
+        if (length >= niceLength || length >= maxLength) break;
+      }
+    }
+  }
+  return count;
 }
 
 uint32_t MatchFinder::PairDistance(size_t pos) const {

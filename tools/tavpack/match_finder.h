@@ -15,6 +15,9 @@
 
 namespace tavpack {
 
+// Number of equal bytes at the start of a and b, at most limit.
+uint32_t CommonPrefix(const uint8_t* a, const uint8_t* b, size_t limit);
+
 struct Match {
   uint32_t length = 0;
   uint32_t distance = 0;
@@ -24,6 +27,8 @@ class MatchFinder {
  public:
   MatchFinder();
 
+  static constexpr uint32_t kGoodLength = 32;
+
   // Forgets every position; the buffer to search is data[0..size).
   void Attach(const uint8_t* data, size_t size);
   // The same buffer, moved or grown at its end: the positions stay.
@@ -31,13 +36,20 @@ class MatchFinder {
     data_ = data;
     size_ = size;
   }
-  // Registers position pos (needs pos + 2 < size for the 3-byte chains).
+  // Registers position pos (in the chains when pos + 3 < size).
   void Insert(size_t pos);
   // The longest match for pos among at most depth chain entries, up to
   // maxLength bytes and maxDistance back; ties go to the nearer one. Stops
   // early at niceLength.
   Match Longest(size_t pos, uint32_t maxLength, uint32_t maxDistance, int depth,
                 uint32_t niceLength) const;
+  // Every match for pos that is longer than all nearer ones, among at most
+  // depth chain entries, nearest (and shortest) first: at most maxOut of
+  // them are stored in out, their number returned. Stops at niceLength.
+  // Both searches go on at a quarter of the depth once a match reaches
+  // kGoodLength.
+  int Matches(size_t pos, uint32_t maxLength, uint32_t maxDistance, int depth,
+              uint32_t niceLength, Match* out, int maxOut) const;
   // Distance to the last earlier position with the same two bytes as pos, 0
   // for none (positions Insert registered).
   uint32_t PairDistance(size_t pos) const;
@@ -46,12 +58,21 @@ class MatchFinder {
   uint32_t CommonLength(size_t a, size_t b, uint32_t maxLength) const;
 
  private:
-  static constexpr int kHashBits = 17;
+  static constexpr int kHashBits = 18;
+  static constexpr int kHash3Bits = 16;
   uint32_t Hash3(size_t pos) const;
+  uint32_t Hash4(size_t pos) const;
+  // Length of the match at the last position with pos's 3-byte hash (its
+  // distance in *distance); 0 for none within maxDistance.
+  uint32_t Nearest3(size_t pos, uint32_t maxLength, uint32_t maxDistance, uint32_t* distance) const;
+  void Prefetch(uint32_t next, uint32_t best) const;
+  // First chain entry to look at for pos (position + 1, 0: none).
+  uint32_t ChainStart(size_t pos) const;
 
   const uint8_t* data_ = nullptr;
   size_t size_ = 0;
-  std::vector<uint32_t> head_;   // hash -> position + 1 (0: none)
+  std::vector<uint32_t> head_;   // hash of 4 bytes -> position + 1 (0: none)
+  std::vector<uint32_t> head3_;  // hash of 3 bytes -> the last such position + 1
   std::vector<uint32_t> pair_;   // two bytes -> position + 1
   std::vector<uint32_t> chain_;  // position & window mask -> earlier position + 1
 };

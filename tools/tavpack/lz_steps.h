@@ -1,0 +1,116 @@
+// The vocabulary the LZ encoder's parsers share: a move (literal or one of
+// the match kinds), the coded step it becomes, the recent distances the
+// decoder keeps, and the price in bits of every move under one set of code
+// lengths.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "unpack/lz_format.h"
+
+namespace tavpack {
+
+constexpr uint8_t kNoSymbol = 0xFF;
+
+// Where each table's lengths start among the 404 a block header sends.
+constexpr int kMainAt = 0;
+constexpr int kDistanceAt = lz::kMainSymbols;
+constexpr int kLowAt = kDistanceAt + lz::kDistanceSymbols;
+constexpr int kLengthAt = kLowAt + lz::kLowDistanceSymbols;
+
+// Longest match every kind of match can carry.
+constexpr uint32_t kMaxMatch = lz::kMaxOldDistanceMatch;
+constexpr uint32_t kMaxDistance = lz::kWindowSize - 1;
+// Short matches reach this far back.
+constexpr uint32_t kMaxShortDistance = 256;
+
+int LengthSlot(uint32_t offset);  // offset = length minus the kind's minimum
+int DistanceSlot(uint32_t distance);
+int ShortSlot(uint32_t distance);  // distance 1 to kMaxShortDistance
+// Extra length the decoder adds to a long match at this distance.
+inline uint32_t Bonus(uint32_t distance) {
+  return (distance >= lz::kBonusDistance1 ? 1 : 0) + (distance >= lz::kBonusDistance2 ? 1 : 0);
+}
+// Shortest long match at this distance: the coded length is at least 3.
+inline uint32_t MinLongLength(uint32_t distance) { return 3 + Bonus(distance); }
+
+// Where no match of kUsefulLength or more turned up for kBarrenRun positions
+// (noise, sampled sound, packed data), deep searches mostly cost time: the
+// parsers search BarrenDepth deep until such a match turns up.
+constexpr size_t kBarrenRun = 32;
+constexpr uint32_t kUsefulLength = 6;
+inline int BarrenDepth(int depth) { return depth / 8 > 4 ? depth / 8 : 4; }
+
+enum class MoveKind : uint8_t { kLiteral, kRepeat, kOld, kShort, kLong };
+
+struct Move {
+  MoveKind kind = MoveKind::kLiteral;
+  uint8_t old = 0;  // kOld: which recent distance
+  uint16_t length = 1;
+  uint32_t distance = 0;
+};
+
+// One coded step: its main symbol and what follows it.
+struct Step {
+  uint16_t main;
+  uint8_t lengthSymbol;  // old-distance matches: the length table's symbol
+  uint8_t extraBits;     // length bits, or the short match's distance bits
+  uint32_t extra;
+  uint8_t distanceSymbol;  // long matches
+  uint8_t distanceBits;    // bits sent directly (above the low 4 for far slots)
+  uint8_t low;             // far slots: the low 4 bits
+  uint32_t distanceExtra;
+};
+
+// literal: the byte, used only for a literal move.
+Step MakeStep(const Move& move, uint8_t literal);
+
+// The four recent distances and the last match's length, updated by each
+// move as the decoder updates them. The last match's distance is always the
+// most recent distance.
+struct Recent {
+  uint32_t old[lz::kOldDistances] = {};
+  uint32_t repeatLength = 0;
+  void Apply(const Move& move);
+};
+
+// Symbol frequencies of the four data tables, in block header order.
+struct Frequencies {
+  uint32_t f[lz::kTableLengths] = {};
+  void Add(const Frequencies& other) {
+    for (int i = 0; i < lz::kTableLengths; ++i) f[i] += other.f[i];
+  }
+  void Count(const Step& s);
+};
+
+// Bits each move costs under one set of code lengths. A symbol without a
+// code is priced as a rare one, so that parsing can still choose it (the
+// next tables then give it a code).
+class Prices {
+ public:
+  Prices();  // a guess for data nothing is known of
+  void Set(const uint8_t* lengths);
+
+  uint32_t Literal(uint8_t byte) const { return bits_[kMainAt + byte]; }
+  uint32_t Repeat() const { return bits_[kMainAt + lz::kSymbolRepeatMatch]; }
+  uint32_t Old(int k, uint32_t length) const { return old_[k][length]; }
+  uint32_t Short(uint32_t distance) const { return short_[distance]; }
+  // A long match of this length at a distance whose price Distance gave.
+  uint32_t LongLength(uint32_t codedLength) const { return long_[codedLength]; }
+  uint32_t Distance(uint32_t distance) const;
+  uint32_t Long(uint32_t length, uint32_t distance) const {
+    return LongLength(length - Bonus(distance)) + Distance(distance);
+  }
+  uint32_t Of(const Move& move, uint8_t literal) const;
+
+ private:
+  void Derive();
+
+  uint8_t bits_[lz::kTableLengths];
+  uint32_t old_[lz::kOldDistances][kMaxMatch + 1];
+  uint32_t long_[kMaxMatch + 1];
+  uint32_t short_[kMaxShortDistance + 1];
+};
+
+}  // namespace tavpack
