@@ -61,7 +61,7 @@ void EmitPlainAsHtml(const char* text, Emit emit) {
   }
 }
 
-// The output of HtmlToPlain: it never outgrows its input, and put() refuses
+// The output of HtmlToPlain: it never outgrows its input, and Put() refuses
 // anything past the capacity all the same.
 class PlainWriter {
  public:

@@ -30,8 +30,9 @@ bool PlainToHtml(char* buffer, size_t capacity);
 
 // The text with tags removed, for a plain text control. "<br>" becomes a line
 // break and "</p>" an empty line; a "<style>" block vanishes with its content.
-// In HTML input line breaks act as blanks, entities are dropped, and a run of
-// blanks becomes one blank. Never longer than the input. The result comes
+// In HTML input line breaks act as blanks and entities ("&", a name of up to
+// 18 characters without blanks or markup, ";") are dropped; in any input a
+// run of blanks becomes one blank. Never longer than the input. The result comes
 // from the process heap (free it with FreeMemory); null when memory is short.
 char* HtmlToPlain(const char* text);
 
