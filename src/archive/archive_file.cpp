@@ -22,7 +22,26 @@ constexpr unsigned kBreakCheckEvery = 128;
 constexpr char kUnknownName[] = "???";
 constexpr char kBrokenSubBlockSuffix[] = "- ???";
 
-bool IsMarker(const uint8_t* p) { return memcmp(p, kMarker, kMarkerSize) == 0; }
+// The installer module scans its own file for the marker, so the marker must
+// never stand in the module's bytes as such: it is kept masked here and
+// compared byte by byte.
+constexpr uint8_t kMarkerMask = 0xA5;
+struct MaskedMarker {
+  uint8_t bytes[kMarkerSize];
+};
+constexpr MaskedMarker MaskMarker() {
+  MaskedMarker out = {};
+  for (size_t i = 0; i < kMarkerSize; ++i) out.bytes[i] = static_cast<uint8_t>(kMarker[i] ^ kMarkerMask);
+  return out;
+}
+constexpr MaskedMarker kMaskedMarker = MaskMarker();
+
+bool IsMarker(const uint8_t* p) {
+  for (size_t i = 0; i < kMarkerSize; ++i) {
+    if (static_cast<uint8_t>(p[i] ^ kMarkerMask) != kMaskedMarker.bytes[i]) return false;
+  }
+  return true;
+}
 
 // Index of the first complete marker in data, or -1.
 int64_t SearchMarker(const uint8_t* data, size_t size) {

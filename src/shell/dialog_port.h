@@ -54,6 +54,10 @@ class DialogPort {
   // with Yes and No, true for Yes. ShowError: exclamation icon, OK.
   virtual bool AskYesNo(DialogWindow owner, const char* question, const char* title) = 0;
   virtual void ShowError(DialogWindow owner, const char* text, const char* caption) = 0;
+
+  // After the start dialog has closed and the exit stage has run: releases
+  // what the dialogs held for the whole run (libraries, icon, bitmap).
+  virtual void ReleaseResources() {}
 };
 
 // The dialogs in use; until a program installs its own, none: every call

@@ -10,6 +10,10 @@
 // The whole run with the installed DialogPort; ends the process with the
 // recorded exit code.
 [[noreturn]] void RunSequence();
+// The body of RunSequence for the given command line (as GetCommandLineA
+// gives it) and module path: everything but the end of the process. Returns
+// the exit code; abortState is 2 afterwards.
+int32_t RunSequenceWith(const char* commandLine, const char* module);
 
 // Reads the comment of the archive attached to module as the script: *text
 // receives a heap copy with a terminator (null when there is none or memory

@@ -26,8 +26,10 @@ void LogErrorLine(const char* text) {
 void PumpMessages() { CurrentFrontend().PumpMessages(); }
 
 void AppendLogLine(bool isError, const char* text) {
-  g_run.panelUsedForLog = true;
+  // The front end still sees whether this is the first line: that one turns
+  // the text panel into the log.
   CurrentFrontend().AppendLogLine(isError, text);
+  g_run.panelUsedForLog = true;
 }
 
 void LogMessage(const char* format, ...) {

@@ -1,23 +1,24 @@
-// Entry point of the installer module.
+// Entry point of the installer module: installs the Win32 dialogs and front
+// end, loads what the dialogs show, and runs the installer.
 #include <windows.h>
-// windows.h maps these two old names onto its own conversion calls.
-#undef OemToAnsi
-#undef AnsiToOem
 
-#include "shell/command_line.h"
-#include "shell/run_state.h"
-#include "util/charset.h"
+#include "shell/run_sequence.h"
+#include "ui/win32/dialogs.h"
+#include "ui/win32/frontend_win32.h"
+#include "ui/win32/module_ui.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  InitLeadByteTable();
-  CommandLineInfo commandLine;
-  ParseCommandLine(GetCommandLineA(), &commandLine);
-  lstrcpynA(g_run.passThroughArgs, commandLine.passThroughArgs, kMaxPath);
-  if (commandLine.silent) {
-    g_run.silentMode = 1;
-    g_run.silentFromCommandLine = true;
-  }
-  GetModuleFileNameA(nullptr, g_run.moduleFileName, kMaxPath);
-  SetEnvironmentVariableA("sfxname", g_run.moduleFileName);
-  ExitProcess(0);
+namespace {
+
+// Plain globals, not function statics: a guarded static would pull the
+// thread-safe initialisation machinery into the module.
+Win32Frontend g_frontend;
+Win32Dialogs g_dialogs;
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  InstallFrontend(&g_frontend);
+  InstallDialogs(&g_dialogs);
+  LoadModuleUi(instance);
+  RunSequence();
 }
