@@ -3,6 +3,7 @@
 #include <richedit.h>
 
 #include "res/dialog_ids.h"
+#include "textpanel/html_text.h"
 #include "util/memory.h"
 
 ModuleUi g_moduleUi;
@@ -42,7 +43,11 @@ HWND ReplaceTextArea(HWND dialog) {
   return rich;
 }
 
-void SetPlainText(HWND control, const char* text) {
+void SetPlainText(HWND control, const char* markup) {
+  // Without a browser the text control shows what the browser would: tags
+  // removed, lines broken where it would break them.
+  char* plain = PanelPlainText(markup);
+  const char* text = plain != nullptr ? plain : markup;
   size_t extra = 0, length = 0;
   for (; text[length] != '\0'; ++length) {
     if (text[length] == '\n' && (length == 0 || text[length - 1] != '\r')) ++extra;
@@ -56,6 +61,7 @@ void SetPlainText(HWND control, const char* text) {
   *out = '\0';
   SetWindowTextA(control, converted);
   FreeMemory(converted);
+  if (plain != nullptr) FreeMemory(plain);
 }
 
 void ReleaseModuleUi() {

@@ -23,5 +23,6 @@ void ReleaseModuleUi();
 // control 103; the template's edit control stays when none can be made.
 // Returns the text area in use.
 HWND ReplaceTextArea(HWND dialog);
-// Shows text in an edit or rich edit control, lone line feeds made CR LF.
+// Shows an installer text (plain or HTML) in an edit or rich edit control as
+// plain text, lone line feeds made CR LF.
 void SetPlainText(HWND control, const char* text);
