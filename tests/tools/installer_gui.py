@@ -11,7 +11,6 @@ import shutil
 import sys
 import time
 
-from checks import Tally
 import installer_kit as kit
 import wine_driver as wine
 
@@ -215,32 +214,9 @@ def automatic_run(ctx, tally):
 SCENARIOS = [install_extracts, cancel_before_install, license_dialog, damaged_file, automatic_run]
 
 
-def run_scenarios(ctx, tally, wanted, skipped):
-    for scenario in SCENARIOS:
-        if wanted and scenario.__name__ not in wanted:
-            continue
-        if scenario.__name__ in skipped:
-            tally.skip(scenario.__name__, "excluded on the command line")
-            continue
-        began = time.monotonic()
-        try:
-            scenario(ctx, tally)
-        except Exception as error:  # a broken scenario fails, the others still run
-            tally.record(scenario.__name__, [f"{type(error).__name__}: {error}"])
-        print(f"     ({scenario.__name__}: {time.monotonic() - began:.1f} s)")
-
-
 def main(argv):
     ctx = Context(argv[0])
-    tally = Tally("installer (GUI)")
-    missing = ctx.tools.missing()
-    if missing:
-        tally.record("programs built", [f"missing {p}" for p in missing])
-        return tally.finish()
-    wanted = {a for a in argv[1:] if not a.startswith("--skip=")}
-    skipped = {a[len("--skip="):] for a in argv[1:] if a.startswith("--skip=")}
-    with wine.keep_server(ctx.tools.probe):
-        run_scenarios(ctx, tally, wanted, skipped)
+    tally = kit.run_suite("installer (GUI)", SCENARIOS, ctx, argv[1:], wine.keep_server)
     for path in ctx.shots:
         print(f"screenshot: {path}")
     return tally.finish()

@@ -190,3 +190,31 @@ def wait_probe_done(path, count, timeout):
 def probe_env(log_path):
     """Environment for a Wine run whose probes write to log_path."""
     return {"TAV_PROBE_LOG": win_path(log_path)}
+
+
+def run_suite(title, scenarios, ctx, argv, keep_server):
+    """Runs the scenarios named in argv (all when none is named), minus those
+    given as --skip=NAME; a scenario that raises fails alone. Returns the tally."""
+    from checks import Tally
+
+    tally = Tally(title)
+    missing = ctx.tools.missing()
+    if missing:
+        tally.record("programs built", [f"missing {p}" for p in missing])
+        return tally
+    wanted = {a for a in argv if not a.startswith("--skip=")}
+    skipped = {a[len("--skip="):] for a in argv if a.startswith("--skip=")}
+    with keep_server(ctx.tools.probe):
+        for scenario in scenarios:
+            if wanted and scenario.__name__ not in wanted:
+                continue
+            if scenario.__name__ in skipped:
+                tally.skip(scenario.__name__, "excluded on the command line")
+                continue
+            began = time.monotonic()
+            try:
+                scenario(ctx, tally)
+            except Exception as error:  # a broken scenario fails, the others still run
+                tally.record(scenario.__name__, [f"{type(error).__name__}: {error}"])
+            print(f"     ({scenario.__name__}: {time.monotonic() - began:.1f} s)")
+    return tally

@@ -8,7 +8,7 @@
 
 #include "global_state.h"
 #include "platform/platform.h"
-#include "script_dialogs.h"
+#include "recording_dialogs.h"
 #include "temp_folder.h"
 
 #ifndef _WIN32
@@ -142,9 +142,10 @@ TEST_F(ActionsTest, PresetupIsSkippedWhenNeitherTheFileNorItsExeExists) {
 }
 
 TEST_F(ActionsTest, PresetupRunsTheExeOfANameWithoutExtensionAndWaitsWithTheDialogHidden) {
-  ScriptDialogs dialogs;
+  RecordingDialogs dialogs;
+  dialogs.shown = true;
   MakeMarkerTool("tool.exe");
-  g_run.startDialogWindow = ScriptDialogs::StartWindow();
+  g_run.startDialogWindow = RecordingDialogs::StartWindow();
   char command[kScriptLineSize];
   snprintf(command, sizeof(command), "tool%s", MarkerArguments().c_str());
   RunProgram(command, true);

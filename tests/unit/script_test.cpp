@@ -8,7 +8,7 @@
 #include "global_state.h"
 #include "platform/platform.h"
 #include "res/dialog_ids.h"
-#include "script_dialogs.h"
+#include "recording_dialogs.h"
 #include "shell/actions.h"
 #include "temp_folder.h"
 #include "util/memory.h"
@@ -24,10 +24,10 @@ class ScriptTest : public GlobalStateTest {
     FreeMemory(g_run.licenseText);
     GlobalStateTest::TearDown();
   }
-  void Run(const char* script, int stage, DialogWindow window = ScriptDialogs::StartWindow()) {
+  void Run(const char* script, int stage, DialogWindow window = RecordingDialogs::StartWindow()) {
     RunScriptStage(window, script, stage);
   }
-  ScriptDialogs dialogs;
+  RecordingDialogs dialogs;
 };
 
 // The Program Files folder the Path command builds on; a process without
@@ -204,11 +204,11 @@ TEST_F(ScriptTest, TempModeQuestionDeclinedOrSkipped) {
 
 TEST_F(ScriptTest, LicenseTitleAndText) {
   Run("License=Terms of use\n{\nYou may.\n  \nYou may not.\n}\nTitle=x", StageLicenseDialog,
-      ScriptDialogs::LicenseWindow());
+      RecordingDialogs::LicenseWindow());
   EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"SetTitle(license,Terms of use)"}));
   EXPECT_STREQ(g_run.licenseText, "You may.\r\n\r\nYou may not.\r\n");
   dialogs.calls.clear();
-  Run("License\n{\nOther\n}", StageLicenseDialog, ScriptDialogs::LicenseWindow());
+  Run("License\n{\nOther\n}", StageLicenseDialog, RecordingDialogs::LicenseWindow());
   EXPECT_TRUE(dialogs.calls.empty());
   EXPECT_STREQ(g_run.licenseText, "Other\r\n");
   Run("License=Ignored\n{\nOther\n}", StageAfterLicense);
