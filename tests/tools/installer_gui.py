@@ -19,9 +19,10 @@ EXIT_TIMEOUT = 40
 
 
 class Context:
-    def __init__(self, win_build):
+    def __init__(self, win_build, suite="gui"):
+        self.suite = suite
         self.tools = kit.Tools(win_build)
-        self.work = kit.reset_folder(os.path.join(self.tools.win_build, "e2e-work", "gui"))
+        self.work = kit.reset_folder(os.path.join(self.tools.win_build, "e2e-work", suite))
         self.artefacts = os.path.join(self.tools.win_build, "artefacts")
         os.makedirs(self.artefacts, exist_ok=True)
         self.payload = kit.sample_payload(os.path.join(self.work, "payload"))
@@ -31,7 +32,7 @@ class Context:
         return os.path.join(self.work, *parts)
 
     def shot(self, name):
-        path = os.path.join(self.artefacts, f"gui-{name}.png")
+        path = os.path.join(self.artefacts, f"{self.suite}-{name}.png")
         if wine.screenshot(path):
             self.shots.append(path)
         return path

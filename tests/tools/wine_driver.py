@@ -201,6 +201,28 @@ def press(window, key):
     _xdotool("key", "--clearmodifiers", key)
 
 
+def click_from_bottom_right(window, right, bottom):
+    """Clicks the left mouse button at right, bottom pixels from the
+    window's lower right corner (for buttons that keys cannot reach)."""
+    code, out = _xdotool("getwindowgeometry", "--shell", window)
+    size = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    if code != 0 or "WIDTH" not in size:
+        return False
+    _xdotool("windowraise", window)
+    _xdotool("mousemove", "--window", window, int(size["WIDTH"]) - right,
+             int(size["HEIGHT"]) - bottom)
+    time.sleep(0.2)
+    _xdotool("click", "1")
+    return True
+
+
+def type_text(window, text):
+    """Types text into the control that has the focus in window."""
+    _xdotool("windowfocus", window)
+    time.sleep(0.2)
+    _xdotool("type", "--clearmodifiers", "--delay", "30", text)
+
+
 def press_until(window, key, done, timeout=8, tries=3):
     """Presses key in window until done() holds: a press can be lost while
     the window is still taking the focus, so it is repeated (at most tries

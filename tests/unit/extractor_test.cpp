@@ -256,6 +256,29 @@ TEST_F(ExtractorTest, EncryptedEntries) {
   EXPECT_EQ(g_errors.exitCode, 0);
 }
 
+// Two encrypted entries in one run: the password is asked for once, with the
+// first entry's name, and decrypts both.
+TEST_F(ExtractorTest, OnePasswordQuestionPerRun) {
+  const uint8_t salt[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  auto secret = [&](const std::string& name, const std::string& text) {
+    Entry e = File(name, "");
+    e.flags = 0x0404;
+    e.salt = std::string(reinterpret_cast<const char*>(salt), 8);
+    e.payload = FakeCipher::Encrypt(text, "pw", salt);
+    e.unpackedLow = static_cast<uint32_t>(text.size());
+    e.dataCrc = testarc::Crc32Of(text);
+    return e;
+  };
+  FakeFileCipher fake;
+  cipher = &fake;
+  ui.passwordAnswers = {"pw", "unused"};
+  EXPECT_EQ(Extract(Archive({secret("one.txt", "first secret"), secret("two.txt", "second")})), 2u);
+  EXPECT_EQ(Contents("one.txt"), "first secret");
+  EXPECT_EQ(Contents("two.txt"), "second");
+  EXPECT_EQ(ui.passwordQuestions, std::vector<std::string>({"one.txt"}));
+  EXPECT_EQ(g_errors.exitCode, 0);
+}
+
 // An empty password answer ends the archive; what came before stays.
 TEST_F(ExtractorTest, RefusedPassword) {
   Entry secret = File("secret.txt", std::string(16, 's'));

@@ -15,6 +15,8 @@
 #include "ui/win32/log_window.h"
 #include "ui/win32/module_ui.h"
 #include "ui/win32/prompt_dialogs.h"
+#include "ui/prompts.h"
+#include "ui/win32/frontend_win32.h"
 #include "ui/win32/ui_modules.h"
 #include "util/types.h"
 
@@ -318,6 +320,31 @@ TEST_F(ModuleWindows, ReplacePromptMapsEveryButton) {
     EXPECT_EQ("0 bytes", oldSize);
   }
   DeleteFileA(file);
+}
+
+// The next volume question through the extraction's own entry point, with
+// the module's front end installed: OK gives the edited name, Cancel false.
+TEST_F(ModuleWindows, NextVolumePromptGivesTheEditedNameOrCancel) {
+  Frontend& previous = CurrentFrontend();
+  Win32Frontend frontend;
+  InstallFrontend(&frontend);
+  char name[kMaxPath] = "D:\\setup.part2.tav";
+  std::string shown;
+  PlayUser("Next volume is required", [&](HWND dialog) {
+    shown = TextOf(GetDlgItem(dialog, IDC_VOLUME_NAME));
+    SetDlgItemTextA(dialog, IDC_VOLUME_NAME, "E:\\other\\setup.part2.tav");
+    Press(dialog, IDC_BUTTON_OK);
+  });
+  EXPECT_TRUE(AskNextVolume(name));
+  EXPECT_EQ("D:\\setup.part2.tav", shown);
+  EXPECT_STREQ("E:\\other\\setup.part2.tav", name);
+  PlayUser("Next volume is required", [](HWND dialog) {
+    SetDlgItemTextA(dialog, IDC_VOLUME_NAME, "F:\\ignored.tav");
+    Press(dialog, IDC_BUTTON_CANCEL);
+  });
+  EXPECT_FALSE(AskNextVolume(name));
+  EXPECT_STREQ("E:\\other\\setup.part2.tav", name);  // Cancel keeps the name
+  InstallFrontend(&previous);
 }
 
 TEST(FormatNumber, GroupsThousandsAndShowsLargeSizesAsNegative) {
