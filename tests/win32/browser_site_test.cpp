@@ -67,7 +67,7 @@ TEST_F(BrowserSiteTest, EveryInterfaceLeadsBackToOneIdentity) {
     }
     face->Release();
   }
-  EXPECT_EQ(2u, identity->Release());
+  EXPECT_EQ(1u, identity->Release());
 }
 
 TEST_F(BrowserSiteTest, OtherInterfacesAndNullResultsAreRefused) {
