@@ -7,6 +7,7 @@
 #include "shell/run_sequence.h"
 #include "shell/run_state.h"
 #include "shell/script.h"
+#include "textpanel/win32/text_panel.h"
 #include "ui/texts.h"
 #include "ui/win32/module_ui.h"
 #include "ui/win32/localize.h"
@@ -16,6 +17,11 @@
 namespace {
 
 constexpr LPARAM kLicenseTextLimit = 0x10000;
+
+// One text panel per dialog, made when the dialog opens and freed when it
+// closes.
+TextPanel g_startPanel;
+TextPanel g_licensePanel;
 
 HWND Window(DialogWindow window) { return static_cast<HWND>(window); }
 
@@ -27,6 +33,7 @@ void SetBitmap(HWND dialog, int control) {
 
 void InitStartDialog(HWND dialog) {
   g_run.startDialogWindow = dialog;
+  InitTextPanel(&g_startPanel);
   if (g_moduleUi.icon != nullptr) {
     SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(g_moduleUi.icon));
   }
@@ -49,6 +56,9 @@ INT_PTR CALLBACK StartDialogProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_INITDIALOG:
       InitStartDialog(window);
       return TRUE;
+    case WM_DESTROY:
+      FreeTextPanel(&g_startPanel);
+      return FALSE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDC_BUTTON_OK:
@@ -74,6 +84,7 @@ INT_PTR CALLBACK LicenseDialogProc(HWND window, UINT message, WPARAM wParam, LPA
   DialogHook(window, message, "LICENSEDLG");
   switch (message) {
     case WM_INITDIALOG: {
+      InitTextPanel(&g_licensePanel);
       SetBitmap(window, IDC_LICENSE_BITMAP);
       // Rich edit messages; the template's plain edit control ignores them.
       SendDlgItemMessageA(window, IDC_LICENSE_TEXT, EM_EXLIMITTEXT, 0, kLicenseTextLimit);
@@ -81,7 +92,8 @@ INT_PTR CALLBACK LicenseDialogProc(HWND window, UINT message, WPARAM wParam, LPA
                           static_cast<LPARAM>(GetSysColor(COLOR_BTNFACE)));
       RunScriptStage(window, g_run.scriptText, StageLicenseDialog);
       if (g_run.licenseText != nullptr) {
-        SetPlainText(GetDlgItem(window, IDC_LICENSE_TEXT), g_run.licenseText);
+        ShowText(&g_licensePanel, g_moduleUi.instance, GetDlgItem(window, IDC_LICENSE_TEXT),
+                 g_run.licenseText);
         FreeMemory(g_run.licenseText);
         g_run.licenseText = nullptr;
       } else {
@@ -89,6 +101,9 @@ INT_PTR CALLBACK LicenseDialogProc(HWND window, UINT message, WPARAM wParam, LPA
       }
       return TRUE;
     }
+    case WM_DESTROY:
+      FreeTextPanel(&g_licensePanel);
+      return FALSE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDC_BUTTON_OK:
@@ -146,13 +161,15 @@ void Win32Dialogs::AddDestinationChoice(DialogWindow window, const char* text) {
 void Win32Dialogs::ShowPanelText(DialogWindow window, const char* text) {
   if (window == nullptr) return;
   HWND area = GetDlgItem(Window(window), IDC_START_TEXT);
-  if (area != nullptr) SetPlainText(area, text);
+  if (area != nullptr) ShowText(&g_startPanel, g_moduleUi.instance, area, text);
 }
 
 void Win32Dialogs::ClearPanelForLog(DialogWindow window) {
   if (window == nullptr) return;
+  RemovePanelWindow(&g_startPanel);
   HWND area = GetDlgItem(Window(window), IDC_START_TEXT);
   if (area == nullptr) return;
+  ShowWindow(area, SW_SHOW);
   SetWindowTextA(area, "");
   SetFocus(area);
 }

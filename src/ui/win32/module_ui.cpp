@@ -3,7 +3,7 @@
 #include <richedit.h>
 
 #include "res/dialog_ids.h"
-#include "textpanel/html_text.h"
+#include "textpanel/win32/text_panel.h"
 #include "util/memory.h"
 
 ModuleUi g_moduleUi;
@@ -43,26 +43,7 @@ HWND ReplaceTextArea(HWND dialog) {
   return rich;
 }
 
-void SetPlainText(HWND control, const char* markup) {
-  // Without a browser the text control shows what the browser would: tags
-  // removed, lines broken where it would break them.
-  char* plain = PanelPlainText(markup);
-  const char* text = plain != nullptr ? plain : markup;
-  size_t extra = 0, length = 0;
-  for (; text[length] != '\0'; ++length) {
-    if (text[length] == '\n' && (length == 0 || text[length - 1] != '\r')) ++extra;
-  }
-  char* converted = static_cast<char*>(AllocChecked(length + extra + 1));
-  char* out = converted;
-  for (size_t i = 0; i < length; ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) *out++ = '\r';
-    *out++ = text[i];
-  }
-  *out = '\0';
-  SetWindowTextA(control, converted);
-  FreeMemory(converted);
-  if (plain != nullptr) FreeMemory(plain);
-}
+void SetPlainText(HWND control, const char* markup) { ShowPlainText(control, markup); }
 
 void ReleaseModuleUi() {
   ReleaseUiModules(&g_moduleUi.modules);

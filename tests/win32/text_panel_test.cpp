@@ -1,0 +1,88 @@
+// The text panel in real dialogs. The test systems have no HTML engine, so
+// every text ends up in the dialog's own control as plain text.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "res/dialog_ids.h"
+#include "textpanel/win32/text_panel.h"
+
+namespace {
+
+INT_PTR CALLBACK InertProc(HWND, UINT message, WPARAM, LPARAM) {
+  return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+std::string TextOf(HWND window) {
+  char text[1024] = {};
+  GetWindowTextA(window, text, sizeof(text));
+  return text;
+}
+
+class TextPanelTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    InitTextPanel(&panel_);
+    dialog_ = CreateDialogParamA(GetModuleHandleA(nullptr), "LICENSEDLG", nullptr, InertProc, 0);
+    ASSERT_NE(nullptr, dialog_);
+    control_ = GetDlgItem(dialog_, IDC_LICENSE_TEXT);
+    ASSERT_NE(nullptr, control_);
+  }
+  void TearDown() override {
+    if (dialog_ != nullptr) DestroyWindow(dialog_);
+    FreeTextPanel(&panel_);
+  }
+  void Show(const char* text) { ShowText(&panel_, GetModuleHandleA(nullptr), control_, text); }
+  TextPanel panel_;
+  HWND dialog_ = nullptr;
+  HWND control_ = nullptr;
+};
+
+bool Visible(HWND window) { return (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+// One test for the whole life of a panel: each text shown waits for a
+// browser document that never comes on the test systems.
+TEST_F(TextPanelTest, WithoutBrowserTheControlShowsThePlainText) {
+  struct Case {
+    const char* text;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"<p>Terms</p><b>Bold</b> and <i>more</i><br>next line",
+       "Terms\r\n\r\nBold and more\r\nnext line"},
+      {"Plain text", "Plain text"},
+  };
+  for (const Case& c : cases) {
+    Show(c.text);
+    EXPECT_EQ(c.shown, TextOf(control_)) << c.text;
+    EXPECT_TRUE(Visible(control_)) << c.text;
+    EXPECT_EQ(nullptr, panel_.window) << c.text;
+    EXPECT_FALSE(panel_.documentLoaded) << c.text;
+    EXPECT_EQ(nullptr, panel_.browser) << c.text;
+    EXPECT_EQ(nullptr, panel_.site) << c.text;
+    EXPECT_EQ(nullptr, panel_.text) << c.text;  // the caller's text is not kept
+  }
+  EXPECT_TRUE(panel_.oleInitialized);
+  EXPECT_EQ(GetModuleHandleA(nullptr), panel_.instance);
+
+  WNDCLASSEXA windowClass = {};
+  windowClass.cbSize = sizeof(windowClass);
+  ASSERT_TRUE(GetClassInfoExA(GetModuleHandleA(nullptr), "TavHtmlClassName", &windowClass));
+  EXPECT_EQ(0x828u, windowClass.style);
+  EXPECT_EQ(0, windowClass.cbClsExtra);
+  EXPECT_EQ(0, windowClass.cbWndExtra);
+  EXPECT_EQ(nullptr, windowClass.hIcon);
+
+  RemovePanelWindow(&panel_);
+  EXPECT_EQ(nullptr, panel_.window);
+  EXPECT_TRUE(Visible(control_));
+  EXPECT_EQ("Plain text", TextOf(control_));
+
+  FreeTextPanel(&panel_);
+  EXPECT_FALSE(panel_.oleInitialized);
+  EXPECT_EQ(nullptr, panel_.instance);
+}
+
+}  // namespace
