@@ -13,6 +13,16 @@ class BrowserSite final : public IOleClientSite,
   // The count starts at 1; the last Release deletes the site.
   explicit BrowserSite(HWND window) : window_(window) {}
 
+  // From the process heap like all the module's memory: the library's
+  // allocator would bring its exception support into the module. A failed
+  // allocation makes the new-expression give null.
+  static void* operator new(size_t size) noexcept {
+    return HeapAlloc(GetProcessHeap(), 0, size);
+  }
+  static void operator delete(void* p) noexcept {
+    if (p != nullptr) HeapFree(GetProcessHeap(), 0, p);
+  }
+
   // The browser object's IUnknown, held until Release of the last reference
   // or until the owner takes it back with TakeControl.
   IUnknown* control() const { return control_; }

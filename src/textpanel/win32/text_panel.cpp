@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 
-#include <new>
 
 #include "textpanel/html_document.h"
 #include "textpanel/html_text.h"
@@ -162,7 +161,7 @@ void CreateBrowser(TextPanel* panel, HWND window) {
   uint32_t ntMajor = NtMajorVersion();
   if (ntMajor >= 1 && ntMajor <= 4) return;  // no browser on NT 3 and 4
   panel->window = window;
-  auto* site = new (std::nothrow) BrowserSite(window);
+  auto* site = new BrowserSite(window);
   if (site == nullptr) return;
   panel->site = site;
   Embed(site);
