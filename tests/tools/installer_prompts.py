@@ -195,6 +195,10 @@ def cancel(ctx, tally):
 START = "STARTDLG"
 IDC_START_TEXT = 103  # src/res/dialog_ids.h: the text area, the log after Install
 IDC_BUTTON_OK = 1
+REPLACE_DIALOG = "REPLACEFILEDLG"
+IDC_REPLACE_NAME = 101
+IDC_REPLACE_OLD_SIZE, IDC_REPLACE_NEW_SIZE = 104, 105
+IDC_REPLACE_OLD_DATE, IDC_REPLACE_NEW_DATE = 106, 107
 HEBREW_ENV = {"LANG": "he_IL.UTF-8", "LC_ALL": "he_IL.UTF-8"}
 # Pixels a scaled control may be off from the English one scaled: the sizes
 # are whole pixels before and after, and the frame is measured to one pixel.
@@ -230,21 +234,22 @@ def english_start(ctx):
     return _english_start[0]
 
 
-def check_texts(problems, shown, translation, language):
-    """Every control of the start dialog that has a text in the template
+def check_texts(problems, shown, translation, language, name=START):
+    """Every control of the dialog name that has a text in the template
     shows the translation of that text; the caption too."""
-    caption, controls = dialog.template(START)
-    wanted = translation.dialog_text(START, caption)
+    caption, controls = dialog.template(name)
+    wanted = translation.dialog_text(name, caption)
     if shown.caption != wanted:
         problems.append(f"{language}: caption {shown.caption!r}, expected {wanted!r}")
     pairs = dialog.template_children(shown, controls)
     if pairs is None:
-        problems.append(f"{language}: controls {shown.children} do not follow the template")
+        problems.append(f"{language}: controls {shown.children} do not follow the template "
+                        f"of {name}")
         return
     for control, child in pairs:
         if not control.text:
             continue
-        wanted = translation.dialog_text(START, control.text)
+        wanted = translation.dialog_text(name, control.text)
         if wanted is None:
             problems.append(f"{language}.txt does not translate {control.text!r}")
         elif child.text != wanted:
@@ -252,14 +257,39 @@ def check_texts(problems, shown, translation, language):
                             f"expected {wanted!r}")
         if not child.visible:
             problems.append(f"{language}: control {child.id} ({child.text!r}) is hidden")
-    # No browser under Wine: the text area shows the default text (strings
-    # 150 to 155, joined by blanks) as plain text.
+
+
+def check_default_text(problems, shown, translation, language):
+    """No browser under Wine: the start dialog's text area shows the default
+    text (strings 150 to 155, joined by blanks) as plain text."""
     english = dialog.strings()
     default = " ".join(translation.string(english[i]) for i in range(150, 156))
     area = shown.control(IDC_START_TEXT)
     if area is None or dialog.words(area.text) != dialog.words(default):
         problems.append(f"{language}: the text area shows {area and area.text!r}, expected the "
                         f"words of {default!r}")
+
+
+def check_replace_prompt(problems, shown, translation, language, name):
+    """The replace prompt's template texts translated; the sizes end in the
+    translated "bytes" (string 128), the dates start with "modified on"
+    (string 129), and the file name is shown."""
+    check_texts(problems, shown, translation, language, REPLACE_DIALOG)
+    english = dialog.strings()
+    for control_id, content in ((IDC_REPLACE_OLD_SIZE, old_content(name)),
+                                (IDC_REPLACE_NEW_SIZE, new_content(name))):
+        child = shown.control(control_id)
+        wanted = f"{len(content)} {translation.string(english[128])}"
+        if child is None or child.text != wanted:
+            problems.append(f"{language}: size {child and child.text!r}, expected {wanted!r}")
+    for control_id in (IDC_REPLACE_OLD_DATE, IDC_REPLACE_NEW_DATE):
+        child = shown.control(control_id)
+        wanted = translation.string(english[129]) + " "
+        if child is None or not child.text.startswith(wanted):
+            problems.append(f"{language}: date {child and child.text!r}, expected {wanted!r}...")
+    child = shown.control(IDC_REPLACE_NAME)
+    if child is None or not child.text.endswith(name):
+        problems.append(f"{language}: file name {child and child.text!r}, expected {name!r}")
 
 
 def check_layout(problems, shown, english, translation, language):
@@ -349,6 +379,7 @@ def german(ctx, tally):
         problems.append("the German start dialog could not be inspected")
     else:
         check_texts(problems, shown, translation, "German")
+        check_default_text(problems, shown, translation, "German")
         if english is not None:
             check_layout(problems, shown, english, translation, "German")
     ctx.shot("german-start-scaled")
@@ -359,6 +390,13 @@ def german(ctx, tally):
             problems.append(f"no German replace prompt for file {index + 1}")
             break
         check_name(problems, prompt, "Ersetzen bestätigen", "replace prompt")
+        if index == 0:
+            replace = dialog.inspect(ctx.tools, wine.window_name(prompt),
+                                     ctx.path("german-replace.txt"), wait_ms=2000)
+            if replace is None:
+                problems.append("the German replace prompt could not be inspected")
+            else:
+                check_replace_prompt(problems, replace, translation, "German", NAMES[0])
         answer(ctx, proc, prompt, "alt+j", problems, "german-replace-scaled" if index == 0 else None)
     box = wine.wait_window("^Fehler$", gui.WINDOW_TIMEOUT, proc)
     if box is None:
@@ -407,6 +445,7 @@ def hebrew(ctx, tally):
                 problems.append(f"the Hebrew start dialog is not mirrored (extended style "
                                 f"{shown.exstyle:#x})")
             check_texts(problems, shown, translation, "Hebrew")
+            check_default_text(problems, shown, translation, "Hebrew")
             if english is not None:
                 check_layout(problems, shown, english, translation, "Hebrew")
         ctx.shot("hebrew-start-rtl")
