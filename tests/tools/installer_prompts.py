@@ -308,9 +308,9 @@ def check_layout(problems, shown, english, translation, language):
         problems.append(f"{language}: controls do not follow the template")
         return
     for (control, child), (_, base) in zip(pairs, english_pairs):
-        if "SS_BITMAP" in control.style:
-            continue  # the static takes its bitmap's size
-        # A closed combo box is as high as its font makes it.
+        # The bitmap's static takes the bitmap's size, so only its place
+        # scales; a closed combo box is as high as its font makes it.
+        compared = 2 if "SS_BITMAP" in control.style else 4
         fixed_height = control.cls == "COMBOBOX"
         if shown.mirrored():
             left = shown.client[2] - child.screen[2]
@@ -321,7 +321,7 @@ def check_layout(problems, shown, english, translation, language):
         base_top = base.screen[1] - english.client[1]
         want = (base_left * x / 100, base_top * y / 100, base.width() * x / 100,
                 base.height() if fixed_height else base.height() * y / 100)
-        if not all(near(g, w) for g, w in zip(got, want)):
+        if not all(near(g, w) for g, w in zip(got[:compared], want[:compared])):
             problems.append(f"{language}: control {child.id} ({child.cls} {child.text[:20]!r}) at "
                             f"{got} (from the {'right' if shown.mirrored() else 'left'}), "
                             f"expected {tuple(round(w) for w in want)}")
