@@ -168,10 +168,11 @@ def template(dialog):
     block = re.search(r"^" + re.escape(dialog) + r" DIALOG .*?^BEGIN$(.*?)^END$", rc, re.S | re.M)
     if block is None:
         raise ValueError(f"no dialog {dialog} in dialogs.rc")
-    caption = re.search(r'^CAPTION "((?:[^"]|"")*)"', block.group(0), re.M).group(1).replace('""', '"')
+    caption = re.search(r'^CAPTION "((?:[^"]|"")*)"', block.group(0), re.M).group(1)
+    caption = caption.replace('""', '"')
     controls = []
-    for m in re.finditer(r'CONTROL\s+"((?:[^"]|"")*)"\s*,\s*([\w-]+)\s*,\s*"([^"]*)"\s*,\s*([^,]*),',
-                         block.group(1)):
+    control = r'CONTROL\s+"((?:[^"]|"")*)"\s*,\s*([\w-]+)\s*,\s*"([^"]*)"\s*,\s*([^,]*),'
+    for m in re.finditer(control, block.group(1)):
         name = m.group(2)
         control_id = int(name) if re.match(r"^-?\d+$", name) else ids[name]
         controls.append(TemplateControl(m.group(1).replace('""', '"'), control_id & 0xFFFF,

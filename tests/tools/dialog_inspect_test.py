@@ -42,7 +42,8 @@ def main():
     german = dialog.Translation("de", "cp1252")
     hebrew = dialog.Translation("he", "cp1255")
     check(tally, "keys: string 125 Close", german.lookup("s", "", "Close"), "Schließen")
-    check(tally, "keys: STARTDLG Install", german.dialog_text("STARTDLG", "Install"), "Installieren")
+    check(tally, "keys: STARTDLG Install", german.dialog_text("STARTDLG", "Install"),
+          "Installieren")
     check(tally, "keys: no entry", german.dialog_text("RENAMEDLG", "Install"), None)
     check(tally, "keys: untranslated string stays English", german.string("no such text"),
           "no such text")
@@ -55,8 +56,8 @@ def main():
           "ביטול")
     check(tally, "size entries", (german.scale("STARTDLG"), hebrew.scale("STARTDLG"),
                                   german.scale("NOSUCHDLG")), ((130, 115), (110, 110), (100, 100)))
-    check(tally, "layout entry", (german.dialog_text("LTR", "LTR"), hebrew.dialog_text("LTR", "LTR")),
-          ("LTR", "RTL"))
+    check(tally, "layout entry",
+          (german.dialog_text("LTR", "LTR"), hebrew.dialog_text("LTR", "LTR")), ("LTR", "RTL"))
 
     caption, controls = dialog.template("STARTDLG")
     check(tally, "template: caption", caption, "Kestro self-extracting archive")
@@ -78,7 +79,8 @@ def main():
     paired = dialog.template_children(dialog.Window(
         "".join(f"child\t{c.id}\tX\t0 0 1 1\t0 0 1 1\t1\t0x0\t\n" for c in controls) +
         "child\t0\tPanel\t0 0 1 1\t0 0 1 1\t1\t0x0\t\n"), controls)
-    check(tally, "template children: a window without id left out", len(paired or []), len(controls))
+    check(tally, "template children: a window without id left out", len(paired or []),
+          len(controls))
     check(tally, "template children: a different order is refused",
           dialog.template_children(dialog.Window(
               "".join(f"child\t{c.id}\tX\t0 0 1 1\t0 0 1 1\t1\t0x0\t\n"

@@ -9,8 +9,9 @@
 // the Unix command line into UTF-16 with the Unix locale, which may not know
 // the script of the caption. --class narrows the search to a window class
 // ("#32770" for dialogs). Only a visible window counts; --wait polls that
-// many milliseconds for one to appear before giving up. Exit code 0: written; 1: no such window;
-// 2: bad arguments or the file could not be written.
+// many milliseconds for one to appear before giving up. Exit code 0:
+// written; 1: no such window; 2: bad arguments or the file could not be
+// written.
 //
 // FILE is UTF-8 text, LF line ends, one record per line, fields separated by
 // tabs. In texts, backslash, tab, CR and LF are written as \\, \t, \r, \n.
@@ -22,8 +23,8 @@
 //   child   ID  CLASS  L T R B  SL ST SR SB  VISIBLE  0xSTYLE  TEXT
 // One "child" line per direct child window, in Z order (the template's order
 // for a dialog). L T R B is the rectangle in the parent's client coordinates
-// (mirrored the way the parent's layout mirrors them), SL ST SR SB the same
-// rectangle in screen pixels. TEXT is the control's whole text as WM_GETTEXT
+// (counted from the right edge when the parent is mirrored), SL ST SR SB the
+// same rectangle in screen pixels. TEXT is the control's whole text as WM_GETTEXT
 // gives it, asked across the process boundary in UTF-16, so that the owner's
 // ANSI code page makes no difference here.
 #include <windows.h>
