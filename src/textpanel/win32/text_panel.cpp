@@ -15,6 +15,7 @@ namespace {
 constexpr char kPanelClassName[] = "TavHtmlClassName";
 constexpr UINT kPanelClassStyle = CS_DBLCLKS | CS_OWNDC | CS_SAVEBITS;
 constexpr DWORD kDocumentWaitMs = 10000;
+constexpr DWORD kIdleWaitMs = 50;
 
 LRESULT CALLBACK PanelWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -207,6 +208,10 @@ bool LoadStream(IWebBrowser2* browser, IStream* stream) {
         GetMessageA(&message, nullptr, 0, 0) > 0) {
       TranslateMessage(&message);
       DispatchMessageA(&message);
+    } else {
+      // The document arrives through messages; sleep until one comes
+      // rather than spin a core for the whole wait.
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, kIdleWaitMs, QS_ALLINPUT);
     }
   }
   bool loaded = false;
