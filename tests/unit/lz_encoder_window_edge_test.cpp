@@ -6,9 +6,12 @@
 //
 // A step that uses all of that room would fill the window to the last byte,
 // after which it would look empty; the decoder flushes before such a copy.
-// The encoder's longest step (kMaxMatch) decides which case its streams
-// reach: one that uses all the room (flushed before the copy), or one that
-// leaves some of it (flushed by the loop right after the copy).
+// Whether the encoder's streams need that flush depends on its longest
+// step, kMaxMatch: at 257 bytes (the longest match of every kind) it leaves
+// 3 bytes of the room, and the loop flushes right after the copy; a longest
+// step of kFlushRoom bytes would take the flush before the copy instead.
+// The expected hand-overs follow the encoder's limit, so the test checks
+// whichever of the two its streams reach.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -43,11 +46,11 @@ std::string Random(size_t n, uint32_t seed) {
   return s;
 }
 
-// Random bytes up to kLastRoom (random data leaves the encoder nothing worth
-// taking but rare short matches that end where they began to match), then
-// kLongest bytes copied from kSource, then fresh bytes. The bytes around
-// the copy differ from those around its source, so the match starts at
-// kLastRoom and is exactly kLongest long.
+// Random bytes up to kLastRoom (in which the encoder finds at most a few
+// short matches, none reaching the copy), then kLongest bytes copied from
+// kSource, then fresh bytes. The bytes just before and after the copy
+// differ from those around its source, so the match starts at kLastRoom and
+// is exactly kLongest long.
 std::string EdgeInput() {
   std::string s = Random(kLastRoom, 61);
   s.back() = static_cast<char>(s[kSource - 1] + 1);
