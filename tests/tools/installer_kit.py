@@ -13,13 +13,14 @@ from wine_driver import win_path
 
 class Tools:
     """The programs a check needs: the packer on the host, the installer
-    module and the probe from the Windows build. TAV_MODULE and TAVPACK
+    module, the probe and the dialog inspector from the Windows build. TAV_MODULE and TAVPACK
     name other ones."""
 
     def __init__(self, win_build):
         self.win_build = os.path.abspath(win_build)
         self.module = os.environ.get("TAV_MODULE", os.path.join(self.win_build, "tavsfx.exe"))
         self.probe = os.path.join(self.win_build, "tests", "probe.exe")
+        self.inspect = os.path.join(self.win_build, "tests", "inspect.exe")
         host = os.path.join(os.path.dirname(self.win_build), "host", "tavpack")
         self.tavpack = [os.environ.get("TAVPACK", host)]
         if not os.path.exists(self.tavpack[0]):
@@ -27,7 +28,7 @@ class Tools:
             self.tavpack = ["wine", os.path.join(self.win_build, "tavpack.exe")]
 
     def missing(self):
-        return [p for p in (self.module, self.probe) if not os.path.exists(p)]
+        return [p for p in (self.module, self.probe, self.inspect) if not os.path.exists(p)]
 
 
 def script_text(lines):

@@ -7,10 +7,12 @@ and a destination that already holds every file of the payload.
 
 Screenshots go to WIN_BUILD_DIR/artefacts/."""
 import os
+import re
 import subprocess
 import sys
 import time
 
+import dialog_inspect as dialog
 import installer_gui as gui
 import installer_kit as kit
 import wine_driver as wine
@@ -190,12 +192,23 @@ def cancel(ctx, tally):
                  "files not yet replaced are kept", problems)
 
 
-TRANSLATIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples",
-                            "translations")
+START = "STARTDLG"
+IDC_START_TEXT = 103  # src/res/dialog_ids.h: the text area, the log after Install
+IDC_BUTTON_OK = 1
+REPLACE_DIALOG = "REPLACEFILEDLG"
+IDC_REPLACE_NAME = 101
+IDC_REPLACE_OLD_SIZE, IDC_REPLACE_NEW_SIZE = 104, 105
+IDC_REPLACE_OLD_DATE, IDC_REPLACE_NEW_DATE = 106, 107
+HEBREW_ENV = {"LANG": "he_IL.UTF-8", "LC_ALL": "he_IL.UTF-8"}
+# Pixels a scaled control may be off from the English one scaled: the sizes
+# are whole pixels before and after, and the frame is measured to one pixel.
+SCALE_SLACK = 3
+
+_english_start = []
 
 
 def messages(language):
-    return ["--messages", os.path.join(TRANSLATIONS, language + ".txt")]
+    return ["--messages", os.path.join(dialog.TRANSLATIONS, language + ".txt")]
 
 
 def check_name(problems, window, wanted, what):
@@ -204,14 +217,147 @@ def check_name(problems, window, wanted, what):
         problems.append(f"{what}: caption {shown!r}, expected {wanted!r}")
 
 
+def english_start(ctx):
+    """The start dialog as the prompts' installer shows it without a
+    translation (inspected once per run, then Cancel); None when it did
+    not show."""
+    if not _english_start:
+        payload, dest = prepare(ctx, "english")
+        caption = dialog.template(START)[0]
+        proc, start = start_install(ctx, "english", payload, dest, ["Overwrite=0"],
+                                    "^" + re.escape(caption) + "$")
+        shown = start and dialog.inspect(ctx.tools, caption, ctx.path("english-start.txt"))
+        if start is not None:
+            wine.press_until(start, "Escape", lambda: proc.poll() is not None)
+        wine.wait_exit(proc, gui.EXIT_TIMEOUT)
+        _english_start.append(shown)
+    return _english_start[0]
+
+
+def check_texts(problems, shown, translation, language, name=START):
+    """Every control of the dialog name that has a text in the template
+    shows the translation of that text; the caption too."""
+    caption, controls = dialog.template(name)
+    wanted = translation.dialog_text(name, caption)
+    if shown.caption != wanted:
+        problems.append(f"{language}: caption {shown.caption!r}, expected {wanted!r}")
+    pairs = dialog.template_children(shown, controls)
+    if pairs is None:
+        problems.append(f"{language}: controls {shown.children} do not follow the template "
+                        f"of {name}")
+        return
+    for control, child in pairs:
+        if not control.text:
+            continue
+        wanted = translation.dialog_text(name, control.text)
+        if wanted is None:
+            problems.append(f"{language}.txt does not translate {control.text!r}")
+        elif child.text != wanted:
+            problems.append(f"{language}: control {child.id} ({child.cls}) shows {child.text!r}, "
+                            f"expected {wanted!r}")
+        if not child.visible:
+            problems.append(f"{language}: control {child.id} ({child.text!r}) is hidden")
+
+
+def check_default_text(problems, shown, translation, language):
+    """No browser under Wine: the start dialog's text area shows the default
+    text (strings 150 to 155, joined by blanks) as plain text."""
+    english = dialog.strings()
+    default = " ".join(translation.string(english[i]) for i in range(150, 156))
+    area = shown.control(IDC_START_TEXT)
+    if area is None or dialog.words(area.text) != dialog.words(default):
+        problems.append(f"{language}: the text area shows {area and area.text!r}, expected the "
+                        f"words of {default!r}")
+
+
+def check_replace_prompt(problems, shown, translation, language, name):
+    """The replace prompt's template texts translated; the sizes end in the
+    translated "bytes" (string 128), the dates start with "modified on"
+    (string 129), and the file name is shown."""
+    check_texts(problems, shown, translation, language, REPLACE_DIALOG)
+    english = dialog.strings()
+    for control_id, content in ((IDC_REPLACE_OLD_SIZE, old_content(name)),
+                                (IDC_REPLACE_NEW_SIZE, new_content(name))):
+        child = shown.control(control_id)
+        wanted = f"{len(content)} {translation.string(english[128])}"
+        if child is None or child.text != wanted:
+            problems.append(f"{language}: size {child and child.text!r}, expected {wanted!r}")
+    for control_id in (IDC_REPLACE_OLD_DATE, IDC_REPLACE_NEW_DATE):
+        child = shown.control(control_id)
+        wanted = translation.string(english[129]) + " "
+        if child is None or not child.text.startswith(wanted):
+            problems.append(f"{language}: date {child and child.text!r}, expected {wanted!r}...")
+    child = shown.control(IDC_REPLACE_NAME)
+    if child is None or not child.text.endswith(name):
+        problems.append(f"{language}: file name {child and child.text!r}, expected {name!r}")
+
+
+def check_layout(problems, shown, english, translation, language):
+    """The dialog and every control are the English ones scaled by the size
+    entry, and placed as in the English dialog (seen from the right edge
+    when the dialog is mirrored). The bitmap keeps the bitmap's size."""
+    x, y = translation.scale(START)
+    near = lambda got, want: abs(got - want) <= SCALE_SLACK
+    if not (near(shown.width(), english.width() * x / 100) and
+            near(shown.height(), english.height() * y / 100)):
+        problems.append(f"{language}: client area {shown.width()}x{shown.height()}, English "
+                        f"{english.width()}x{english.height()} scaled by {x}%x{y}%")
+    controls = dialog.template(START)[1]
+    pairs, english_pairs = (dialog.template_children(w, controls) for w in (shown, english))
+    if pairs is None or english_pairs is None:
+        problems.append(f"{language}: controls do not follow the template")
+        return
+    for (control, child), (_, base) in zip(pairs, english_pairs):
+        # The bitmap's static takes the bitmap's size, so only its place
+        # scales; a closed combo box is as high as its font makes it.
+        compared = 2 if "SS_BITMAP" in control.style else 4
+        fixed_height = control.cls == "COMBOBOX"
+        if shown.mirrored():
+            left = shown.client[2] - child.screen[2]
+        else:
+            left = child.screen[0] - shown.client[0]
+        got = (left, child.screen[1] - shown.client[1], child.width(), child.height())
+        base_left = base.screen[0] - english.client[0]
+        base_top = base.screen[1] - english.client[1]
+        want = (base_left * x / 100, base_top * y / 100, base.width() * x / 100,
+                base.height() if fixed_height else base.height() * y / 100)
+        if not all(near(g, w) for g, w in zip(got[:compared], want[:compared])):
+            problems.append(f"{language}: control {child.id} ({child.cls} {child.text[:20]!r}) at "
+                            f"{got} (from the {'right' if shown.mirrored() else 'left'}), "
+                            f"expected {tuple(round(w) for w in want)}")
+
+
+def check_log(problems, shown, translation, extracted, damaged):
+    """After the run the text area holds the translated log lines: one
+    "Extracting NAME" per extracted file and the CRC error of the damaged
+    one (which was extracted too); button 1 has become Close."""
+    log = shown.control(IDC_START_TEXT)
+    lines = [] if log is None else log.text.replace("\r\n", "\n").replace("\r", "\n").split("\n")
+    wanted = [translation.string("Extracting %s") % name for name in extracted]
+    wanted.append(translation.string("CRC failed in %s") % damaged)
+    for line in wanted:
+        if line not in (shown_line.strip() for shown_line in lines):
+            problems.append(f"log line {line!r} missing from the log {lines}")
+    button = shown.control(IDC_BUTTON_OK)
+    close = translation.string("Close")
+    if button is None or button.text != close:
+        problems.append(f"button 1 shows {button and button.text!r}, expected {close!r}")
+
+
 def german(ctx, tally):
-    """The German translation (Windows-1252): the start dialog's caption
-    (no Title in the script), the replace prompt with its translated caption
-    answered by the translated accelerator of "&Ja", and the summary box
-    titled "Fehler" (string 126) after a damaged file; exit 3."""
+    """The German translation (Windows-1252): the start dialog (no Title in
+    the script) shows the translated caption and control texts, is the
+    English dialog scaled by the size entry; the replace prompt with its
+    translated caption answered by the translated accelerator of "&Ja"; the
+    summary box titled "Fehler" (string 126) after a damaged file; the log
+    then holds translated lines and button 1 reads "Schließen"; exit 3."""
+    english = english_start(ctx)
+    translation = dialog.Translation("de", "cp1252")
+    caption = translation.dialog_text(START, dialog.template(START)[0])
     payload, dest = prepare(ctx, "german")
     needle = b"DAMAGED DATA " * 400
-    kit.write_file(os.path.join(payload, "zz-damaged.bin"), needle)
+    damaged = "zz-damaged.bin"
+    kit.write_file(os.path.join(payload, damaged), needle)
     installer = kit.make_installer(ctx.tools, ctx.path("german.exe"), payload,
                                    [f"Path={wine.win_path(dest)}", "Overwrite=0"], level="-m0",
                                    extra=messages("de"))
@@ -219,12 +365,23 @@ def german(ctx, tally):
     proc = wine.start([installer])
     start = wine.wait_window("Kestro-Archiv$", gui.WINDOW_TIMEOUT, proc)
     problems = []
+    title = "German: translated start dialog, scaled, captions, accelerators, log and summary box"
+    if english is None:
+        problems.append("the English start dialog could not be inspected")
     if start is None:
         problems.append("no start dialog with the German caption")
         wine.wait_exit(proc, 1)
-        tally.record("German: translated captions, accelerators and summary box", problems)
+        tally.record(title, problems)
         return
     check_name(problems, start, "Selbstentpackendes Kestro-Archiv", "start dialog")
+    shown = dialog.inspect(ctx.tools, caption, ctx.path("german-start.txt"))
+    if shown is None:
+        problems.append("the German start dialog could not be inspected")
+    else:
+        check_texts(problems, shown, translation, "German")
+        check_default_text(problems, shown, translation, "German")
+        if english is not None:
+            check_layout(problems, shown, english, translation, "German")
     ctx.shot("german-start-scaled")
     wine.press_until(start, "Return", lambda: bool(wine.windows("^Ersetzen")) or proc.poll() is not None)
     for index in range(len(NAMES)):
@@ -233,37 +390,69 @@ def german(ctx, tally):
             problems.append(f"no German replace prompt for file {index + 1}")
             break
         check_name(problems, prompt, "Ersetzen bestätigen", "replace prompt")
+        if index == 0:
+            replace = dialog.inspect(ctx.tools, wine.window_name(prompt),
+                                     ctx.path("german-replace.txt"), wait_ms=2000)
+            if replace is None:
+                problems.append("the German replace prompt could not be inspected")
+            else:
+                check_replace_prompt(problems, replace, translation, "German", NAMES[0])
         answer(ctx, proc, prompt, "alt+j", problems, "german-replace-scaled" if index == 0 else None)
     box = wine.wait_window("^Fehler$", gui.WINDOW_TIMEOUT, proc)
     if box is None:
         problems.append("no summary box titled \"Fehler\"")
     else:
         wine.press_until(box, "Return", lambda: not wine.windows("^Fehler$"))
+        after = dialog.inspect(ctx.tools, caption, ctx.path("german-log.txt"), wait_ms=2000)
+        if after is None:
+            problems.append("the German start dialog could not be inspected after the run")
+        else:
+            check_log(problems, after, translation, NAMES + [damaged], damaged)
+        ctx.shot("german-log")
         wine.press_until(start, "Return", lambda: proc.poll() is not None)
     gui.expect_code(problems, wine.wait_exit(proc, gui.EXIT_TIMEOUT), 3)
     expect_files(problems, dest, {name: "new" for name in NAMES})
-    tally.record("German: translated captions, accelerators and summary box", problems)
+    tally.record(title, problems)
 
 
 def hebrew(ctx, tally):
     """The Hebrew translation (Windows-1255, Wine run with a Hebrew locale so
-    that its ANSI code page is 1255): the start dialog shows the translated
-    caption, mirrored; Cancel exits 255."""
+    that its ANSI code page is 1255): the start dialog is mirrored (the
+    English one is not), shows the translated caption and control texts,
+    each control placed from the right edge as the English one from the
+    left, scaled by the size entry; Cancel exits 255."""
+    english = english_start(ctx)
+    translation = dialog.Translation("he", "cp1255")
+    caption = translation.dialog_text(START, dialog.template(START)[0])
     payload, dest = prepare(ctx, "hebrew")
-    env = {"LANG": "he_IL.UTF-8", "LC_ALL": "he_IL.UTF-8"}
     proc, start = start_install(ctx, "hebrew", payload, dest, [], "Kestro", extra=messages("he"),
-                                   env=env)
+                                env=HEBREW_ENV)
     problems = []
+    if english is None:
+        problems.append("the English start dialog could not be inspected")
+    elif english.mirrored():
+        problems.append("the English start dialog has the right-to-left layout")
     if start is None:
         problems.append("no start dialog with the Hebrew caption")
         wine.wait_exit(proc, 1)
     else:
-        check_name(problems, start, "ארכיון Kestro מחלץ עצמי", "start dialog")
-        time.sleep(0.5)
+        check_name(problems, start, caption, "start dialog")
+        shown = dialog.inspect(ctx.tools, caption, ctx.path("hebrew-start.txt"), env=HEBREW_ENV)
+        if shown is None:
+            problems.append("the Hebrew start dialog could not be inspected")
+        else:
+            if not shown.mirrored():
+                problems.append(f"the Hebrew start dialog is not mirrored (extended style "
+                                f"{shown.exstyle:#x})")
+            check_texts(problems, shown, translation, "Hebrew")
+            check_default_text(problems, shown, translation, "Hebrew")
+            if english is not None:
+                check_layout(problems, shown, english, translation, "Hebrew")
         ctx.shot("hebrew-start-rtl")
         wine.press_until(start, "Escape", lambda: proc.poll() is not None)
         gui.expect_code(problems, wine.wait_exit(proc, gui.EXIT_TIMEOUT), 255)
-    tally.record("Hebrew: translated caption, right-to-left start dialog, Cancel exits 255", problems)
+    tally.record("Hebrew: mirrored start dialog with translated texts, scaled; Cancel exits 255",
+                 problems)
 
 
 SCENARIOS = [each_answer, to_all, rename, cancel, german, hebrew]

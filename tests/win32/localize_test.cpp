@@ -100,4 +100,23 @@ TEST_F(LocalizedDialog, LayoutEntryRtlMirrorsTheDialogLowerCaseDoesNot) {
   }
 }
 
+TEST_F(LocalizedDialog, MirroredAndScaledControlsKeepTheirPlaceFromTheRightEdge) {
+  ASSERT_NE(Open(), nullptr);
+  RECT outer, ok;
+  GetWindowRect(dialog_, &outer);
+  GetWindowRect(GetDlgItem(dialog_, IDC_BUTTON_OK), &ok);
+  const int fromLeft = ok.left - outer.left;
+
+  LoadBlock(Entry("LTR", "LTR", "RTL") + Entry("RENAMEDLG", "", "120*100"));
+  ASSERT_NE(Open(), nullptr);
+  RECT mirroredOuter, mirroredOk;
+  GetWindowRect(dialog_, &mirroredOuter);
+  GetWindowRect(GetDlgItem(dialog_, IDC_BUTTON_OK), &mirroredOk);
+  // The button stands as far from the right edge as it stood from the left
+  // one, scaled; the frame is not scaled, hence the slack. Placed from the
+  // left edge instead it would lose the mirroring, by a fifth of the width.
+  EXPECT_NEAR(mirroredOuter.right - mirroredOk.right, fromLeft * 120 / 100, 3);
+  EXPECT_EQ(mirroredOk.right - mirroredOk.left, (ok.right - ok.left + 1) * 120 / 100);
+}
+
 }  // namespace

@@ -1,12 +1,16 @@
 // The text panel in real dialogs. The test systems have no HTML engine, so
-// every text ends up in the dialog's own control as plain text.
+// every text ends up in the dialog's own control as plain text; where the
+// browser object itself can be made (Wine has one without an engine), its
+// window is seen to follow the panel's size.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "res/dialog_ids.h"
+#include "textpanel/win32/browser_site.h"
 #include "textpanel/win32/text_panel.h"
 
 namespace {
@@ -35,6 +39,38 @@ class TextPanelTest : public testing::Test {
     FreeTextPanel(&panel_);
   }
   void Show(const char* text) { ShowText(&panel_, GetModuleHandleA(nullptr), control_, text); }
+  // A panel window made directly (its class registered by a shown text),
+  // with no text to load: the browser object is embedded and in place where
+  // the system has one, and no document wait follows. Resizing the panel
+  // reaches the browser's own window. Without a browser window there is
+  // nothing to observe.
+  void ExpectBrowserWindowFollowsThePanelSize() {
+    HWND window = CreateWindowExA(0, "TavHtmlClassName", "", WS_CHILD | WS_VISIBLE, 10, 10, 120,
+                                  60, dialog_, nullptr, GetModuleHandleA(nullptr), &panel_);
+    ASSERT_NE(nullptr, window);
+    ASSERT_EQ(window, panel_.window);
+    HWND browser = GetWindow(window, GW_CHILD);
+    if (panel_.site != nullptr && browser != nullptr) {
+      const struct {
+        int width, height;
+      } sizes[] = {{300, 140}, {80, 200}};
+      for (const auto& size : sizes) {
+        SetWindowPos(window, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER);
+        EXPECT_EQ(size.width, panel_.site->bounds().right);
+        EXPECT_EQ(size.height, panel_.site->bounds().bottom);
+        RECT shown;
+        GetWindowRect(browser, &shown);
+        EXPECT_EQ(size.width, shown.right - shown.left) << size.width << "x" << size.height;
+        EXPECT_EQ(size.height, shown.bottom - shown.top) << size.width << "x" << size.height;
+      }
+    } else {
+      printf("no browser object in place: the panel's resizing not observed\n");
+    }
+    DestroyWindow(window);
+    EXPECT_EQ(nullptr, panel_.site);
+    EXPECT_EQ(nullptr, panel_.browser);
+    panel_.window = nullptr;
+  }
   TextPanel panel_;
   HWND dialog_ = nullptr;
   HWND control_ = nullptr;
@@ -44,7 +80,7 @@ bool Visible(HWND window) { return (GetWindowLongA(window, GWL_STYLE) & WS_VISIB
 
 // One test for the whole life of a panel: each text shown waits for a
 // browser document that never comes on the test systems.
-TEST_F(TextPanelTest, WithoutBrowserTheControlShowsThePlainText) {
+TEST_F(TextPanelTest, WithoutDocumentTheControlShowsPlainTextAndTheBrowserFollowsThePanel) {
   struct Case {
     const char* text;
     const char* shown;
@@ -74,6 +110,8 @@ TEST_F(TextPanelTest, WithoutBrowserTheControlShowsThePlainText) {
   EXPECT_EQ(0, windowClass.cbClsExtra);
   EXPECT_EQ(0, windowClass.cbWndExtra);
   EXPECT_EQ(nullptr, windowClass.hIcon);
+
+  ExpectBrowserWindowFollowsThePanelSize();
 
   RemovePanelWindow(&panel_);
   EXPECT_EQ(nullptr, panel_.window);

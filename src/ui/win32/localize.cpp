@@ -47,6 +47,14 @@ void LocalizeDialog(HWND window, const char* dialogName) {
   }
   TranslateWindowText(window, dialogName, false);
   frameHeight -= GetSystemMetrics(SM_CYDLGFRAME);
+  // In a mirrored dialog a child's x counts from the client area's right
+  // edge: measured from the left, every control would land at its
+  // left-to-right place, undoing the mirroring. The children kept their
+  // distance from the right edge while the dialog grew, so that distance is
+  // taken from the resized dialog's right edge.
+  const bool mirrored = (GetWindowLongA(window, GWL_EXSTYLE) & kLayoutRtl) != 0;
+  RECT resized;
+  GetWindowRect(window, &resized);
 
   const HWND first = GetWindow(window, GW_CHILD);
   HWND child = first;
@@ -57,7 +65,8 @@ void LocalizeDialog(HWND window, const char* dialogName) {
       GetWindowRect(child, &r);
       // Places relative to the dialog's outer rectangle as it was before the
       // resize, less the frame.
-      SetWindowPos(child, nullptr, ((r.left - outer.left) - frameWidth / 2) * scale.x / 100,
+      const int offset = mirrored ? resized.right - r.right : r.left - outer.left;
+      SetWindowPos(child, nullptr, (offset - frameWidth / 2) * scale.x / 100,
                    ((r.top - outer.top) - frameHeight) * scale.y / 100,
                    (r.right - r.left + 1) * scale.x / 100, (r.bottom - r.top + 1) * scale.y / 100,
                    SWP_NOZORDER | SWP_NOOWNERZORDER);
