@@ -20,10 +20,21 @@ constexpr size_t kFirstChunkSteps = 1024;
 constexpr size_t kMaxBlockSteps = 1u << 20;
 // Matches of this length or more are taken without looking one byte ahead.
 constexpr uint32_t kLazyLength = 32;
+// Matches of this length or more are weighed against a shallow search at the
+// next byte.
+constexpr uint32_t kShallowLazyLength = 4;
+// Matches of one search weighed against each other.
+constexpr int kMaxCandidates = 8;
 // Positions the optimal parser plans at once.
 constexpr size_t kSegment = 16384;
 // The history is cut back to one window once it grows past this.
 constexpr size_t kHistoryLimit = 3 * static_cast<size_t>(kWindowSize);
+
+inline uint16_t Load16(const uint8_t* p) {
+  uint16_t v;
+  memcpy(&v, p, 2);
+  return v;
+}
 
 // MSB-first bit output.
 class BitSink {
@@ -393,21 +404,30 @@ void LzEncoder::Parse(size_t end, std::vector<Step>* steps, size_t maxSteps) {
     Move move;
     int32_t value = 0;
   };
+  // The candidates of one position share their literal prices: summed once,
+  // as far as the longest needs.
+  uint32_t literalSums[kMaxMatch + 1];
+  uint32_t summed = 0;
   auto consider = [&](size_t pos, Choice* best, const Move& m) {
-    int32_t v = value(pos, m);
+    for (; summed < m.length; ++summed)
+      literalSums[summed + 1] = literalSums[summed] + prices.Literal(data[pos + summed]);
+    int32_t v = static_cast<int32_t>(literalSums[m.length]) - static_cast<int32_t>(prices.Of(m, 0));
     if (v > best->value) *best = {m, v};
   };
   size_t lastUseful = pos_;
   int depth = settings_.depth;
   auto choose = [&](size_t pos) {
     Choice best;
+    literalSums[0] = 0;
+    summed = 0;
     uint32_t maxLength = static_cast<uint32_t>(std::min<size_t>(kMaxMatch, end - pos));
     if (maxLength < 2) return best;
     uint32_t reach = static_cast<uint32_t>(std::min<size_t>(pos, kMaxDistance));
     Move m;
     for (int k = 0; k < kOldDistances; ++k) {
       uint32_t d = recent.old[k];
-      if (d == 0 || d > reach) continue;
+      // Most recent distances fail at once: two bytes compared settle it.
+      if (d == 0 || d > reach || Load16(data + pos) != Load16(data + pos - d)) continue;
       uint32_t length = finder_.CommonLength(pos, pos - d, maxLength);
       if (length < 2) continue;
       m.distance = d;
@@ -421,11 +441,15 @@ void LzEncoder::Parse(size_t end, std::vector<Step>* steps, size_t maxSteps) {
       m.length = static_cast<uint16_t>(length);
       consider(pos, &best, m);
     }
-    Match found = finder_.Longest(pos, maxLength, reach, depth, settings_.nice);
-    if (found.length >= MinLongLength(found.distance)) {
+    // Every match longer than the nearer ones: a shorter one nearby may
+    // cost fewer bits than a longer one far away.
+    Match found[kMaxCandidates];
+    int n = finder_.Matches(pos, maxLength, reach, depth, settings_.nice, found, kMaxCandidates);
+    for (int i = 0; i < n; ++i) {
+      if (found[i].length < MinLongLength(found[i].distance)) continue;
       m.kind = MoveKind::kLong;
-      m.length = static_cast<uint16_t>(found.length);
-      m.distance = found.distance;
+      m.length = static_cast<uint16_t>(found[i].length);
+      m.distance = found[i].distance;
       consider(pos, &best, m);
     }
     uint32_t pair = finder_.PairDistance(pos);
@@ -438,18 +462,55 @@ void LzEncoder::Parse(size_t end, std::vector<Step>* steps, size_t maxSteps) {
     return best;
   };
 
+  // Taking c instead of the literal and next: what is left of next's bytes
+  // past c's end still matches at next's distance, worth a match of its own
+  // when long enough (cheaper when that distance is a recent one then).
+  auto rest = [&](const Choice& c, const Choice& next) {
+    if (next.move.length + 1u <= c.move.length) return 0;
+    Recent after = recent;
+    after.Apply(c.move);
+    Move tail;
+    tail.length = static_cast<uint16_t>(next.move.length + 1u - c.move.length);
+    tail.distance = next.move.distance;
+    tail.kind = MoveKind::kLong;
+    for (int k = 0; k < kOldDistances; ++k) {
+      if (after.old[k] == tail.distance) {
+        tail.kind = MoveKind::kOld;
+        tail.old = static_cast<uint8_t>(k);
+        break;
+      }
+    }
+    uint32_t shortest = tail.kind == MoveKind::kOld ? 2 : MinLongLength(tail.distance);
+    if (tail.length < shortest) return 0;
+    return std::max(0, value(pos_ + c.move.length, tail));
+  };
+
   bool haveNext = false;
   Choice next;
+  size_t searchAt = pos_;  // positions before it go as literals, unsearched
+  size_t lastMatch = pos_;
   while (pos_ < end && steps->size() < maxSteps) {
+    if (pos_ < searchAt) {
+      steps->push_back(MakeStep(Move(), data[pos_]));
+      finder_.Insert(pos_++);
+      continue;
+    }
     depth = pos_ - lastUseful < kBarrenRun ? settings_.depth : BarrenDepth(settings_.depth);
     Choice c = haveNext ? next : choose(pos_);
     haveNext = false;
     finder_.Insert(pos_);
+    if (c.move.kind == MoveKind::kLiteral)
+      searchAt = pos_ + 1 + SkipAfterMiss(pos_ - lastMatch);
+    else
+      lastMatch = pos_;
     // A long enough match is taken as it is: a later one rarely beats it.
     if (settings_.lazy && c.move.kind != MoveKind::kLiteral && c.move.length < kLazyLength &&
         pos_ + 1 < end) {
+      // Past a real match, a better one at the next byte is rare: a shallow
+      // search finds most of those.
+      if (c.move.length >= kShallowLazyLength) depth = depth / 4 + 1;
       next = choose(pos_ + 1);
-      if (next.value > c.value) {
+      if (next.value > c.value + rest(c, next)) {
         c = Choice();
         haveNext = true;
       }

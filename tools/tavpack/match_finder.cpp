@@ -21,25 +21,41 @@ void MatchFinder::Attach(const uint8_t* data, size_t size) {
   std::fill(pair_.begin(), pair_.end(), 0);
 }
 
+namespace {
+
+constexpr uint32_t kHashFactor = 2654435761u;
+
+// Four bytes as a little-endian number (one load where the compiler can).
+inline uint32_t Load32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+}  // namespace
+
 uint32_t MatchFinder::Hash3(size_t pos) const {
   uint32_t v = data_[pos] | (data_[pos + 1] << 8) | (data_[pos + 2] << 16);
-  return (v * 2654435761u) >> (32 - kHash3Bits);
+  return (v * kHashFactor) >> (32 - kHash3Bits);
 }
 
 uint32_t MatchFinder::Hash4(size_t pos) const {
-  uint32_t v;
-  memcpy(&v, data_ + pos, 4);
-  return (v * 2654435761u) >> (32 - kHashBits);
+  return (Load32(data_ + pos) * kHashFactor) >> (32 - kHashBits);
 }
 
 void MatchFinder::Insert(size_t pos) {
-  if (pos + 1 < size_) pair_[data_[pos] | (data_[pos + 1] << 8)] = static_cast<uint32_t>(pos + 1);
-  if (pos + 2 >= size_) return;
-  head3_[Hash3(pos)] = static_cast<uint32_t>(pos + 1);
-  if (pos + 3 >= size_) return;
-  uint32_t& head = head_[Hash4(pos)];
-  chain_[pos & lz::kWindowMask] = head;
-  head = static_cast<uint32_t>(pos + 1);
+  uint32_t at = static_cast<uint32_t>(pos + 1);
+  if (pos + 3 < size_) {
+    // All three keys from one load of the four bytes.
+    uint32_t v = Load32(data_ + pos);
+    pair_[v & 0xFFFF] = at;
+    head3_[((v & 0xFFFFFF) * kHashFactor) >> (32 - kHash3Bits)] = at;
+    uint32_t& head = head_[(v * kHashFactor) >> (32 - kHashBits)];
+    chain_[pos & lz::kWindowMask] = head;
+    head = at;
+    return;
+  }
+  if (pos + 1 < size_) pair_[data_[pos] | (data_[pos + 1] << 8)] = at;
+  if (pos + 2 < size_) head3_[Hash3(pos)] = at;
 }
 
 uint32_t MatchFinder::Nearest3(size_t pos, uint32_t maxLength, uint32_t maxDistance,
@@ -92,33 +108,6 @@ uint32_t CommonPrefix(const uint8_t* a, const uint8_t* b, size_t limit) {
 uint32_t MatchFinder::CommonLength(size_t a, size_t b, uint32_t maxLength) const {
   size_t limit = size_ - a < maxLength ? size_ - a : maxLength;
   return CommonPrefix(data_ + a, data_ + b, limit);
-}
-
-Match MatchFinder::Longest(size_t pos, uint32_t maxLength, uint32_t maxDistance, int depth,
-                           uint32_t niceLength) const {
-  Match best;
-  if (pos + 2 >= size_) return best;
-  uint32_t length = Nearest3(pos, maxLength, maxDistance, &best.distance);
-  best.length = length >= 3 ? length : 0;
-  if (best.length >= niceLength || best.length >= maxLength) return best;
-  uint32_t next = ChainStart(pos);
-  for (; next != 0 && depth > 0; --depth) {
-    size_t candidate = next - 1;
-    if (candidate >= pos || pos - candidate > maxDistance) break;
-    next = chain_[candidate & lz::kWindowMask];
-    Prefetch(next, best.length);
-    if (data_[candidate + best.length] == data_[pos + best.length]) {
-      length = CommonLength(pos, candidate, maxLength);
-      if (length > best.length) {
-        // A good match found: the rest of the chain is searched less deeply.
-        if (best.length < kGoodLength && length >= kGoodLength) depth = depth / 4 + 1;
-        best.length = length;
-        best.distance = static_cast<uint32_t>(pos - candidate);
-        if (length >= niceLength || length >= maxLength) break;
-      }
-    }
-  }
-  return best;
 }
 
 int MatchFinder::Matches(size_t pos, uint32_t maxLength, uint32_t maxDistance, int depth,

@@ -38,16 +38,11 @@ class MatchFinder {
   }
   // Registers position pos (in the chains when pos + 3 < size).
   void Insert(size_t pos);
-  // The longest match for pos among at most depth chain entries, up to
-  // maxLength bytes and maxDistance back; ties go to the nearer one. Stops
-  // early at niceLength.
-  Match Longest(size_t pos, uint32_t maxLength, uint32_t maxDistance, int depth,
-                uint32_t niceLength) const;
   // Every match for pos that is longer than all nearer ones, among at most
-  // depth chain entries, nearest (and shortest) first: at most maxOut of
-  // them are stored in out, their number returned. Stops at niceLength.
-  // Both searches go on at a quarter of the depth once a match reaches
-  // kGoodLength.
+  // depth chain entries, up to maxLength bytes and maxDistance back, nearest
+  // (and shortest) first: at most maxOut of them are stored in out (the
+  // longest always), their number returned. Stops at niceLength. The search
+  // goes on at a quarter of the depth once a match reaches kGoodLength.
   int Matches(size_t pos, uint32_t maxLength, uint32_t maxDistance, int depth,
               uint32_t niceLength, Match* out, int maxOut) const;
   // Distance to the last earlier position with the same two bytes as pos, 0
