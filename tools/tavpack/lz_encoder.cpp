@@ -180,9 +180,9 @@ class LzEncoder::Writer {
  public:
   Writer(State* state, std::vector<uint8_t>* out) : state_(state), sink_(out) {}
 
-  static Frequencies Count(const std::vector<Step>& steps) {
+  static Frequencies Count(const Step* steps, size_t n) {
     Frequencies f;
-    for (const Step& s : steps) f.Count(s);
+    for (size_t i = 0; i < n; ++i) f.Count(steps[i]);
     return f;
   }
 
@@ -196,9 +196,10 @@ class LzEncoder::Writer {
     return bits;
   }
 
-  void Block(const std::vector<Step>& steps) {
-    std::vector<uint8_t> lowSent = LowSymbols(steps);
-    Frequencies f = Count(steps);
+  // counted: the frequencies of the n steps.
+  void Block(const Step* steps, size_t n, const Frequencies& counted) {
+    std::vector<uint8_t> lowSent = LowSymbols(steps, n);
+    Frequencies f = counted;
     for (int i = kLowAt; i < kLengthAt; ++i) f.f[i] = 0;
     for (uint8_t low : lowSent)
       if (low != kNoSymbol) ++f.f[kLowAt + low];
@@ -223,7 +224,7 @@ class LzEncoder::Writer {
       std::copy(c.begin(), c.end(), codes_ + at[t]);
     }
 
-    for (size_t i = 0; i < steps.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
       const Step& s = steps[i];
       PutMain(s.main);
       if (s.lengthSymbol != kNoSymbol) Put(kLengthAt + s.lengthSymbol);
@@ -251,16 +252,16 @@ class LzEncoder::Writer {
   // the last low bits). Symbol 16 makes the decoder take the last low bits
   // for this distance and the next 15 far ones of the block, so it is sent
   // only where all of them share those bits.
-  static std::vector<uint8_t> LowSymbols(const std::vector<Step>& steps) {
+  static std::vector<uint8_t> LowSymbols(const Step* steps, size_t n) {
     std::vector<size_t> far;
-    for (size_t i = 0; i < steps.size(); ++i)
+    for (size_t i = 0; i < n; ++i)
       if (steps[i].low != kNoSymbol) far.push_back(i);
     std::vector<uint32_t> sameRun(far.size() + 1, 0);
     for (size_t j = far.size(); j-- > 0;) {
       bool same = j + 1 < far.size() && steps[far[j + 1]].low == steps[far[j]].low;
       sameRun[j] = same ? sameRun[j + 1] + 1 : 1;
     }
-    std::vector<uint8_t> sent(steps.size(), kNoSymbol);
+    std::vector<uint8_t> sent(n, kNoSymbol);
     uint32_t lastLow = 0, repeat = 0;
     for (size_t j = 0; j < far.size(); ++j) {
       uint8_t low = steps[far[j]].low;
@@ -325,30 +326,31 @@ std::vector<uint8_t> LzEncoder::Encode(const uint8_t* data, size_t size, bool so
 
   std::vector<uint8_t> out;
   Writer writer(state_.get(), &out);
-  std::vector<Step> block, chunk;
+  // The steps of the current block, then those of the chunk just parsed.
+  std::vector<Step>& steps = steps_;
+  steps.clear();
   Frequencies blockFreqs;
   size_t end = history_.size();
   do {
-    chunk.clear();
+    size_t blockSteps = steps.size();
     size_t before = pos_;
     if (optimal_)
-      ParseOptimal(std::min(end, pos_ + kSegment), &chunk);
+      ParseOptimal(std::min(end, pos_ + kSegment), &steps);
     else
-      Parse(end, &chunk, pos_ == start ? kFirstChunkSteps : kChunkSteps);
+      Parse(end, &steps, blockSteps + (pos_ == start ? kFirstChunkSteps : kChunkSteps));
     if (progress != nullptr) progress(context, pos_ - before);
-    Frequencies chunkFreqs = Writer::Count(chunk);
-    if (!block.empty()) {
+    Frequencies chunkFreqs = Writer::Count(steps.data() + blockSteps, steps.size() - blockSteps);
+    if (blockSteps > 0) {
       Frequencies joined = blockFreqs;
       joined.Add(chunkFreqs);
-      bool join = block.size() < kMaxBlockSteps &&
+      bool join = blockSteps < kMaxBlockSteps &&
                   writer.Estimate(joined) <= writer.Estimate(blockFreqs) + writer.Estimate(chunkFreqs);
       if (!join) {
-        writer.Block(block);
-        block.clear();
+        writer.Block(steps.data(), blockSteps, blockFreqs);
+        steps.erase(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(blockSteps));
         blockFreqs = Frequencies();
       }
     }
-    block.insert(block.end(), chunk.begin(), chunk.end());
     blockFreqs.Add(chunkFreqs);
     // The next chunk is priced with the tables the block would have now.
     uint8_t lengths[kTableLengths];
@@ -356,7 +358,7 @@ std::vector<uint8_t> LzEncoder::Encode(const uint8_t* data, size_t size, bool so
     state_->prices.Set(lengths);
     state_->pricesKnown = true;
   } while (pos_ < end);
-  writer.Block(block);
+  writer.Block(steps.data(), steps.size(), blockFreqs);
   writer.EndFile();
   return out;
 }

@@ -67,6 +67,7 @@ class LzEncoder {
   class Writer;
 
   void StartFile(bool solid);
+  // Parses until steps holds maxSteps steps or end is reached.
   void Parse(size_t end, std::vector<Step>* steps, size_t maxSteps);
   void ParseOptimal(size_t end, std::vector<Step>* steps);
 
@@ -76,6 +77,7 @@ class LzEncoder {
   MatchFinder finder_;
   std::unique_ptr<OptimalParser> optimal_;
   std::unique_ptr<State> state_;
+  std::vector<Step> steps_;  // of the block being formed; kept for its capacity
 };
 
 }  // namespace tavpack
