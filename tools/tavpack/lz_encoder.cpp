@@ -186,9 +186,9 @@ class LzEncoder::Writer {
     return f;
   }
 
-  // Estimated bits of a block with these frequencies, header included.
-  size_t Estimate(const Frequencies& f) const {
-    uint8_t lengths[kTableLengths];
+  // Estimated bits of a block with these frequencies, header included;
+  // lengths receives its code lengths.
+  size_t Estimate(const Frequencies& f, uint8_t* lengths) const {
     TableLengths(f, lengths);
     size_t bits = 0;
     KeepPrevious(lengths, state_->previousLengths, &bits);
@@ -330,6 +330,7 @@ std::vector<uint8_t> LzEncoder::Encode(const uint8_t* data, size_t size, bool so
   std::vector<Step>& steps = steps_;
   steps.clear();
   Frequencies blockFreqs;
+  size_t blockBits = 0;  // Estimate of the block's steps
   size_t end = history_.size();
   do {
     size_t blockSteps = steps.size();
@@ -340,21 +341,29 @@ std::vector<uint8_t> LzEncoder::Encode(const uint8_t* data, size_t size, bool so
       Parse(end, &steps, blockSteps + (pos_ == start ? kFirstChunkSteps : kChunkSteps));
     if (progress != nullptr) progress(context, pos_ - before);
     Frequencies chunkFreqs = Writer::Count(steps.data() + blockSteps, steps.size() - blockSteps);
+    // The code lengths of the block as it is after this chunk.
+    uint8_t lengths[kTableLengths];
     if (blockSteps > 0) {
       Frequencies joined = blockFreqs;
       joined.Add(chunkFreqs);
-      bool join = blockSteps < kMaxBlockSteps &&
-                  writer.Estimate(joined) <= writer.Estimate(blockFreqs) + writer.Estimate(chunkFreqs);
-      if (!join) {
+      uint8_t chunkLengths[kTableLengths];
+      size_t joinedBits = writer.Estimate(joined, lengths);
+      size_t chunkBits = writer.Estimate(chunkFreqs, chunkLengths);
+      bool join = blockSteps < kMaxBlockSteps && joinedBits <= blockBits + chunkBits;
+      if (join) {
+        blockBits = joinedBits;
+      } else {
         writer.Block(steps.data(), blockSteps, blockFreqs);
         steps.erase(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(blockSteps));
         blockFreqs = Frequencies();
+        // The header is now coded against the block just written.
+        blockBits = writer.Estimate(chunkFreqs, lengths);
       }
+    } else {
+      blockBits = writer.Estimate(chunkFreqs, lengths);
     }
     blockFreqs.Add(chunkFreqs);
     // The next chunk is priced with the tables the block would have now.
-    uint8_t lengths[kTableLengths];
-    TableLengths(blockFreqs, lengths);
     state_->prices.Set(lengths);
     state_->pricesKnown = true;
   } while (pos_ < end);
@@ -493,7 +502,7 @@ void LzEncoder::Parse(size_t end, std::vector<Step>* steps, size_t maxSteps) {
   size_t lastMatch = pos_;
   while (pos_ < end && steps->size() < maxSteps) {
     if (pos_ < searchAt) {
-      steps->push_back(MakeStep(Move(), data[pos_]));
+      steps->push_back(LiteralStep(data[pos_]));
       finder_.Insert(pos_++);
       continue;
     }
@@ -517,7 +526,8 @@ void LzEncoder::Parse(size_t end, std::vector<Step>* steps, size_t maxSteps) {
         haveNext = true;
       }
     }
-    steps->push_back(MakeStep(c.move, data[pos_]));
+    steps->push_back(c.move.kind == MoveKind::kLiteral ? LiteralStep(data[pos_])
+                                                       : MakeStep(c.move, data[pos_]));
     if (c.move.length >= kUsefulLength) lastUseful = pos_;
     state_->recent.Apply(c.move);
     for (uint32_t i = 1; i < c.move.length; ++i) finder_.Insert(pos_ + i);

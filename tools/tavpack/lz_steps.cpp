@@ -49,10 +49,9 @@ int ShortSlot(uint32_t distance) {
 }
 
 Step MakeStep(const Move& move, uint8_t literal) {
-  Step s = {0, kNoSymbol, 0, 0, kNoSymbol, 0, kNoSymbol, 0};
+  Step s = LiteralStep(literal);
   switch (move.kind) {
     case MoveKind::kLiteral:
-      s.main = literal;
       break;
     case MoveKind::kRepeat:
       s.main = kSymbolRepeatMatch;

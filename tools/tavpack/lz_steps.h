@@ -73,6 +73,10 @@ struct Step {
   uint32_t distanceExtra;
 };
 
+// The step of a literal: most steps, so made without a call.
+inline Step LiteralStep(uint8_t literal) {
+  return {literal, kNoSymbol, 0, 0, kNoSymbol, 0, kNoSymbol, 0};
+}
 // literal: the byte, used only for a literal move.
 Step MakeStep(const Move& move, uint8_t literal);
 
