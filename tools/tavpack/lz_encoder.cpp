@@ -434,6 +434,7 @@ void LzEncoder::Parse(size_t end, std::vector<Step>* steps, size_t maxSteps) {
     uint32_t maxLength = static_cast<uint32_t>(std::min<size_t>(kMaxMatch, end - pos));
     if (maxLength < 2) return best;
     uint32_t reach = static_cast<uint32_t>(std::min<size_t>(pos, kMaxDistance));
+    finder_.Prefetch(pos);
     Move m;
     for (int k = 0; k < kOldDistances; ++k) {
       uint32_t d = recent.old[k];

@@ -60,6 +60,20 @@ void MatchFinder::Insert(size_t pos) {
   if (pos + 2 < size_) head3_[Hash3(pos)] = at;
 }
 
+void MatchFinder::Prefetch(size_t pos) const {
+#if defined(__GNUC__)
+  if (pos + 3 >= size_) return;
+  uint32_t v = Load32(data_ + pos);
+  uint32_t bucket = (v * kHashFactor) >> (32 - kHashBits);
+  __builtin_prefetch(&counts_[bucket]);
+  __builtin_prefetch(&buckets_[static_cast<size_t>(bucket) * kBucketSlots]);
+  __builtin_prefetch(&head3_[((v & 0xFFFFFF) * kHashFactor) >> (32 - kHash3Bits)]);
+  __builtin_prefetch(&pair_[v & 0xFFFF]);
+#else
+  (void)pos;
+#endif
+}
+
 uint32_t MatchFinder::Nearest3(size_t pos, uint32_t maxLength, uint32_t maxDistance,
                                uint32_t* distance) const {
   uint32_t at = head3_[Hash3(pos)];

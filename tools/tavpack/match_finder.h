@@ -46,6 +46,9 @@ class MatchFinder {
   // goes on at a quarter of the depth once a match reaches kGoodLength.
   int Matches(size_t pos, uint32_t maxLength, uint32_t maxDistance, int depth,
               uint32_t niceLength, Match* out, int maxOut) const;
+  // Starts fetching what a search at pos reads first (the tables are far
+  // larger than the caches), so that those reads overlap.
+  void Prefetch(size_t pos) const;
   // Distance to the last earlier position with the same two bytes as pos, 0
   // for none (positions Insert registered).
   uint32_t PairDistance(size_t pos) const;
