@@ -41,9 +41,11 @@ inline uint32_t MinLongLength(uint32_t distance) { return 3 + Bonus(distance); }
 constexpr size_t kBarrenRun = 32;
 constexpr uint32_t kUsefulLength = 6;
 inline int BarrenDepth(int depth) { return depth / 8 > 4 ? depth / 8 : 4; }
-// Positions left unsearched after a search that found nothing, in such a
-// stretch: more the longer it lasts, at most kMaxSkip, so that a match that
-// follows a long stretch of noise still loses only a few of its bytes.
+// Positions the lazy and greedy parsers leave unsearched (sent as literals)
+// after a search that found nothing, when no match at all was taken for
+// `barren` positions: none for the first kSkipRun, then more the longer the
+// stretch lasts, at most kMaxSkip, so that a match after a long stretch of
+// noise still loses at most a few dozen of its bytes.
 constexpr size_t kSkipRun = 64;
 constexpr size_t kMaxSkip = 31;
 inline size_t SkipAfterMiss(size_t barren) {
