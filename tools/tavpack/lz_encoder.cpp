@@ -434,7 +434,10 @@ void LzEncoder::Parse(size_t end, std::vector<Step>* steps, size_t maxSteps) {
     uint32_t maxLength = static_cast<uint32_t>(std::min<size_t>(kMaxMatch, end - pos));
     if (maxLength < 2) return best;
     uint32_t reach = static_cast<uint32_t>(std::min<size_t>(pos, kMaxDistance));
+    // This search's first reads, and those of the next byte's, whose search
+    // (the look-ahead, or the next step after a literal) usually follows.
     finder_.Prefetch(pos);
+    finder_.Prefetch(pos + 1);
     Move m;
     for (int k = 0; k < kOldDistances; ++k) {
       uint32_t d = recent.old[k];
@@ -531,6 +534,7 @@ void LzEncoder::Parse(size_t end, std::vector<Step>* steps, size_t maxSteps) {
                                                        : MakeStep(c.move, data[pos_]));
     if (c.move.length >= kUsefulLength) lastUseful = pos_;
     state_->recent.Apply(c.move);
+    if (c.move.length > 1) finder_.Prefetch(pos_ + c.move.length);
     for (uint32_t i = 1; i < c.move.length; ++i) finder_.Insert(pos_ + i);
     pos_ += c.move.length;
   }
