@@ -207,6 +207,26 @@ TEST(LzEncoder, ShrinksRedundantDataAndBarelyGrowsRandomData) {
   EXPECT_LT(Encode(&encoder, random, false).size(), random.size() + random.size() / 50);
 }
 
+TEST(LzEncoder, FindsMatchesAfterLongStretchesOfNoise) {
+  // Noise long enough that the searches thin out, then copies of a block
+  // seen before: each must still be found, losing at most a few dozen of its
+  // bytes.
+  std::string early = Random(4000, 61);
+  std::string data = early + Random(300000, 62) + early.substr(0, 3000) + Random(200000, 63) +
+                     early.substr(1000, 300);
+  std::string unlike = early + Random(300000, 62) + Random(3000, 66) + Random(200000, 63) +
+                       Random(300, 67);
+  for (int level = 1; level <= 3; ++level) {
+    SCOPED_TRACE(level);
+    LzEncoder encoder(level);
+    std::vector<uint8_t> packed = Encode(&encoder, data, false);
+    ExpectChainDecodes({packed}, {data}, false);
+    size_t unlikeSize = Encode(&encoder, unlike, false).size();
+    // Found again, the 3300 bytes cost next to nothing.
+    EXPECT_LT(packed.size() + 3000, unlikeSize);
+  }
+}
+
 TEST(LzEncoder, OutputIsDeterministic) {
   std::string data = Text(100000, 31) + Records(100000, 32);
   LzEncoder a(5), b(5);

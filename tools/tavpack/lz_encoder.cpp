@@ -20,10 +20,21 @@ constexpr size_t kFirstChunkSteps = 1024;
 constexpr size_t kMaxBlockSteps = 1u << 20;
 // Matches of this length or more are taken without looking one byte ahead.
 constexpr uint32_t kLazyLength = 32;
+// Matches of this length or more are weighed against a shallow search at the
+// next byte.
+constexpr uint32_t kShallowLazyLength = 4;
+// Matches of one search weighed against each other.
+constexpr int kMaxCandidates = 8;
 // Positions the optimal parser plans at once.
 constexpr size_t kSegment = 16384;
 // The history is cut back to one window once it grows past this.
 constexpr size_t kHistoryLimit = 3 * static_cast<size_t>(kWindowSize);
+
+inline uint16_t Load16(const uint8_t* p) {
+  uint16_t v;
+  memcpy(&v, p, 2);
+  return v;
+}
 
 // MSB-first bit output.
 class BitSink {
@@ -169,15 +180,15 @@ class LzEncoder::Writer {
  public:
   Writer(State* state, std::vector<uint8_t>* out) : state_(state), sink_(out) {}
 
-  static Frequencies Count(const std::vector<Step>& steps) {
+  static Frequencies Count(const Step* steps, size_t n) {
     Frequencies f;
-    for (const Step& s : steps) f.Count(s);
+    for (size_t i = 0; i < n; ++i) f.Count(steps[i]);
     return f;
   }
 
-  // Estimated bits of a block with these frequencies, header included.
-  size_t Estimate(const Frequencies& f) const {
-    uint8_t lengths[kTableLengths];
+  // Estimated bits of a block with these frequencies, header included;
+  // lengths receives its code lengths.
+  size_t Estimate(const Frequencies& f, uint8_t* lengths) const {
     TableLengths(f, lengths);
     size_t bits = 0;
     KeepPrevious(lengths, state_->previousLengths, &bits);
@@ -185,9 +196,10 @@ class LzEncoder::Writer {
     return bits;
   }
 
-  void Block(const std::vector<Step>& steps) {
-    std::vector<uint8_t> lowSent = LowSymbols(steps);
-    Frequencies f = Count(steps);
+  // counted: the frequencies of the n steps.
+  void Block(const Step* steps, size_t n, const Frequencies& counted) {
+    std::vector<uint8_t> lowSent = LowSymbols(steps, n);
+    Frequencies f = counted;
     for (int i = kLowAt; i < kLengthAt; ++i) f.f[i] = 0;
     for (uint8_t low : lowSent)
       if (low != kNoSymbol) ++f.f[kLowAt + low];
@@ -212,7 +224,7 @@ class LzEncoder::Writer {
       std::copy(c.begin(), c.end(), codes_ + at[t]);
     }
 
-    for (size_t i = 0; i < steps.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
       const Step& s = steps[i];
       PutMain(s.main);
       if (s.lengthSymbol != kNoSymbol) Put(kLengthAt + s.lengthSymbol);
@@ -240,16 +252,16 @@ class LzEncoder::Writer {
   // the last low bits). Symbol 16 makes the decoder take the last low bits
   // for this distance and the next 15 far ones of the block, so it is sent
   // only where all of them share those bits.
-  static std::vector<uint8_t> LowSymbols(const std::vector<Step>& steps) {
+  static std::vector<uint8_t> LowSymbols(const Step* steps, size_t n) {
     std::vector<size_t> far;
-    for (size_t i = 0; i < steps.size(); ++i)
+    for (size_t i = 0; i < n; ++i)
       if (steps[i].low != kNoSymbol) far.push_back(i);
     std::vector<uint32_t> sameRun(far.size() + 1, 0);
     for (size_t j = far.size(); j-- > 0;) {
       bool same = j + 1 < far.size() && steps[far[j + 1]].low == steps[far[j]].low;
       sameRun[j] = same ? sameRun[j + 1] + 1 : 1;
     }
-    std::vector<uint8_t> sent(steps.size(), kNoSymbol);
+    std::vector<uint8_t> sent(n, kNoSymbol);
     uint32_t lastLow = 0, repeat = 0;
     for (size_t j = 0; j < far.size(); ++j) {
       uint8_t low = steps[far[j]].low;
@@ -314,38 +326,48 @@ std::vector<uint8_t> LzEncoder::Encode(const uint8_t* data, size_t size, bool so
 
   std::vector<uint8_t> out;
   Writer writer(state_.get(), &out);
-  std::vector<Step> block, chunk;
+  // The steps of the current block, then those of the chunk just parsed.
+  std::vector<Step>& steps = steps_;
+  steps.clear();
   Frequencies blockFreqs;
+  size_t blockBits = 0;  // Estimate of the block's steps
   size_t end = history_.size();
   do {
-    chunk.clear();
+    size_t blockSteps = steps.size();
     size_t before = pos_;
     if (optimal_)
-      ParseOptimal(std::min(end, pos_ + kSegment), &chunk);
+      ParseOptimal(std::min(end, pos_ + kSegment), &steps);
     else
-      Parse(end, &chunk, pos_ == start ? kFirstChunkSteps : kChunkSteps);
+      Parse(end, &steps, blockSteps + (pos_ == start ? kFirstChunkSteps : kChunkSteps));
     if (progress != nullptr) progress(context, pos_ - before);
-    Frequencies chunkFreqs = Writer::Count(chunk);
-    if (!block.empty()) {
+    Frequencies chunkFreqs = Writer::Count(steps.data() + blockSteps, steps.size() - blockSteps);
+    // The code lengths of the block as it is after this chunk.
+    uint8_t lengths[kTableLengths];
+    if (blockSteps > 0) {
       Frequencies joined = blockFreqs;
       joined.Add(chunkFreqs);
-      bool join = block.size() < kMaxBlockSteps &&
-                  writer.Estimate(joined) <= writer.Estimate(blockFreqs) + writer.Estimate(chunkFreqs);
-      if (!join) {
-        writer.Block(block);
-        block.clear();
+      uint8_t chunkLengths[kTableLengths];
+      size_t joinedBits = writer.Estimate(joined, lengths);
+      size_t chunkBits = writer.Estimate(chunkFreqs, chunkLengths);
+      bool join = blockSteps < kMaxBlockSteps && joinedBits <= blockBits + chunkBits;
+      if (join) {
+        blockBits = joinedBits;
+      } else {
+        writer.Block(steps.data(), blockSteps, blockFreqs);
+        steps.erase(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(blockSteps));
         blockFreqs = Frequencies();
+        // The header is now coded against the block just written.
+        blockBits = writer.Estimate(chunkFreqs, lengths);
       }
+    } else {
+      blockBits = writer.Estimate(chunkFreqs, lengths);
     }
-    block.insert(block.end(), chunk.begin(), chunk.end());
     blockFreqs.Add(chunkFreqs);
     // The next chunk is priced with the tables the block would have now.
-    uint8_t lengths[kTableLengths];
-    TableLengths(blockFreqs, lengths);
     state_->prices.Set(lengths);
     state_->pricesKnown = true;
   } while (pos_ < end);
-  writer.Block(block);
+  writer.Block(steps.data(), steps.size(), blockFreqs);
   writer.EndFile();
   return out;
 }
@@ -393,21 +415,34 @@ void LzEncoder::Parse(size_t end, std::vector<Step>* steps, size_t maxSteps) {
     Move move;
     int32_t value = 0;
   };
+  // The candidates of one position share their literal prices: summed once,
+  // as far as the longest needs.
+  uint32_t literalSums[kMaxMatch + 1];
+  uint32_t summed = 0;
   auto consider = [&](size_t pos, Choice* best, const Move& m) {
-    int32_t v = value(pos, m);
+    for (; summed < m.length; ++summed)
+      literalSums[summed + 1] = literalSums[summed] + prices.Literal(data[pos + summed]);
+    int32_t v = static_cast<int32_t>(literalSums[m.length]) - static_cast<int32_t>(prices.Of(m, 0));
     if (v > best->value) *best = {m, v};
   };
   size_t lastUseful = pos_;
   int depth = settings_.depth;
   auto choose = [&](size_t pos) {
     Choice best;
+    literalSums[0] = 0;
+    summed = 0;
     uint32_t maxLength = static_cast<uint32_t>(std::min<size_t>(kMaxMatch, end - pos));
     if (maxLength < 2) return best;
     uint32_t reach = static_cast<uint32_t>(std::min<size_t>(pos, kMaxDistance));
+    // This search's first reads, and those of the next byte's, whose search
+    // (the look-ahead, or the next step after a literal) usually follows.
+    finder_.Prefetch(pos);
+    finder_.Prefetch(pos + 1);
     Move m;
     for (int k = 0; k < kOldDistances; ++k) {
       uint32_t d = recent.old[k];
-      if (d == 0 || d > reach) continue;
+      // Most recent distances fail at once: two bytes compared settle it.
+      if (d == 0 || d > reach || Load16(data + pos) != Load16(data + pos - d)) continue;
       uint32_t length = finder_.CommonLength(pos, pos - d, maxLength);
       if (length < 2) continue;
       m.distance = d;
@@ -421,11 +456,15 @@ void LzEncoder::Parse(size_t end, std::vector<Step>* steps, size_t maxSteps) {
       m.length = static_cast<uint16_t>(length);
       consider(pos, &best, m);
     }
-    Match found = finder_.Longest(pos, maxLength, reach, depth, settings_.nice);
-    if (found.length >= MinLongLength(found.distance)) {
+    // Every match longer than the nearer ones: a shorter one nearby may
+    // cost fewer bits than a longer one far away.
+    Match found[kMaxCandidates];
+    int n = finder_.Matches(pos, maxLength, reach, depth, settings_.nice, found, kMaxCandidates);
+    for (int i = 0; i < n; ++i) {
+      if (found[i].length < MinLongLength(found[i].distance)) continue;
       m.kind = MoveKind::kLong;
-      m.length = static_cast<uint16_t>(found.length);
-      m.distance = found.distance;
+      m.length = static_cast<uint16_t>(found[i].length);
+      m.distance = found[i].distance;
       consider(pos, &best, m);
     }
     uint32_t pair = finder_.PairDistance(pos);
@@ -438,25 +477,64 @@ void LzEncoder::Parse(size_t end, std::vector<Step>* steps, size_t maxSteps) {
     return best;
   };
 
+  // Taking c instead of the literal and next: what is left of next's bytes
+  // past c's end still matches at next's distance, worth a match of its own
+  // when long enough (cheaper when that distance is a recent one then).
+  auto rest = [&](const Choice& c, const Choice& next) {
+    if (next.move.length + 1u <= c.move.length) return 0;
+    Recent after = recent;
+    after.Apply(c.move);
+    Move tail;
+    tail.length = static_cast<uint16_t>(next.move.length + 1u - c.move.length);
+    tail.distance = next.move.distance;
+    tail.kind = MoveKind::kLong;
+    for (int k = 0; k < kOldDistances; ++k) {
+      if (after.old[k] == tail.distance) {
+        tail.kind = MoveKind::kOld;
+        tail.old = static_cast<uint8_t>(k);
+        break;
+      }
+    }
+    uint32_t shortest = tail.kind == MoveKind::kOld ? 2 : MinLongLength(tail.distance);
+    if (tail.length < shortest) return 0;
+    return std::max(0, value(pos_ + c.move.length, tail));
+  };
+
   bool haveNext = false;
   Choice next;
+  size_t searchAt = pos_;  // positions before it go as literals, unsearched
+  size_t lastMatch = pos_;
   while (pos_ < end && steps->size() < maxSteps) {
+    if (pos_ < searchAt) {
+      steps->push_back(LiteralStep(data[pos_]));
+      finder_.Insert(pos_++);
+      continue;
+    }
     depth = pos_ - lastUseful < kBarrenRun ? settings_.depth : BarrenDepth(settings_.depth);
     Choice c = haveNext ? next : choose(pos_);
     haveNext = false;
     finder_.Insert(pos_);
+    if (c.move.kind == MoveKind::kLiteral)
+      searchAt = pos_ + 1 + SkipAfterMiss(pos_ - lastMatch);
+    else
+      lastMatch = pos_;
     // A long enough match is taken as it is: a later one rarely beats it.
     if (settings_.lazy && c.move.kind != MoveKind::kLiteral && c.move.length < kLazyLength &&
         pos_ + 1 < end) {
+      // Past a real match, a better one at the next byte is rare: a shallow
+      // search finds most of those.
+      if (c.move.length >= kShallowLazyLength) depth = depth / 4 + 1;
       next = choose(pos_ + 1);
-      if (next.value > c.value) {
+      if (next.value > c.value + rest(c, next)) {
         c = Choice();
         haveNext = true;
       }
     }
-    steps->push_back(MakeStep(c.move, data[pos_]));
+    steps->push_back(c.move.kind == MoveKind::kLiteral ? LiteralStep(data[pos_])
+                                                       : MakeStep(c.move, data[pos_]));
     if (c.move.length >= kUsefulLength) lastUseful = pos_;
     state_->recent.Apply(c.move);
+    if (c.move.length > 1) finder_.Prefetch(pos_ + c.move.length);
     for (uint32_t i = 1; i < c.move.length; ++i) finder_.Insert(pos_ + i);
     pos_ += c.move.length;
   }

@@ -2,8 +2,12 @@
 // the packed stream LzDecoder reads back.
 //
 // Parsing: greedy (level 1) or lazy (levels 2 and 3) matching over hash
-// chains of the 4 MB window, weighing each match against the literals it
-// replaces; or, at levels 4 and 5, the cheapest parse of each 16K segment
+// buckets of the 4 MB window, weighing every match a search finds against
+// the literals it replaces. The lazy levels take a literal when a match at
+// the next byte saves more than the current one together with what it leaves
+// of the next one (the rest of those bytes at the next one's distance);
+// through long stretches without matches (noise, sound, packed data) the
+// searches thin out. Or, at levels 4 and 5, the cheapest parse of each 16K segment
 // over the matches a binary tree of the window finds (OptimalParser), level
 // 5 parsing each segment twice, the second time with the tables the first
 // parse leads to. Every level prices moves with the
@@ -67,6 +71,7 @@ class LzEncoder {
   class Writer;
 
   void StartFile(bool solid);
+  // Parses until steps holds maxSteps steps or end is reached.
   void Parse(size_t end, std::vector<Step>* steps, size_t maxSteps);
   void ParseOptimal(size_t end, std::vector<Step>* steps);
 
@@ -76,6 +81,7 @@ class LzEncoder {
   MatchFinder finder_;
   std::unique_ptr<OptimalParser> optimal_;
   std::unique_ptr<State> state_;
+  std::vector<Step> steps_;  // of the block being formed; kept for its capacity
 };
 
 }  // namespace tavpack

@@ -7,10 +7,25 @@ using namespace lz;
 
 namespace tavpack {
 
+namespace {
+
+// The length slot of every offset a match can have, looked up per step.
+struct LengthSlots {
+  uint8_t slot[kMaxMatch + 1];
+  LengthSlots() {
+    for (uint32_t offset = 0; offset <= kMaxMatch; ++offset) {
+      int s = kLengthSymbols - 1;
+      while (kLengthBase[s] > offset) --s;
+      slot[offset] = static_cast<uint8_t>(s);
+    }
+  }
+};
+}  // namespace
+
 int LengthSlot(uint32_t offset) {
-  int slot = kLengthSymbols - 1;
-  while (kLengthBase[slot] > offset) --slot;
-  return slot;
+  static const LengthSlots slots;
+  if (offset <= kMaxMatch) return slots.slot[offset];
+  return kLengthSymbols - 1;
 }
 
 int DistanceSlot(uint32_t distance) {
@@ -34,10 +49,9 @@ int ShortSlot(uint32_t distance) {
 }
 
 Step MakeStep(const Move& move, uint8_t literal) {
-  Step s = {0, kNoSymbol, 0, 0, kNoSymbol, 0, kNoSymbol, 0};
+  Step s = LiteralStep(literal);
   switch (move.kind) {
     case MoveKind::kLiteral:
-      s.main = literal;
       break;
     case MoveKind::kRepeat:
       s.main = kSymbolRepeatMatch;

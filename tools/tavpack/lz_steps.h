@@ -41,6 +41,18 @@ inline uint32_t MinLongLength(uint32_t distance) { return 3 + Bonus(distance); }
 constexpr size_t kBarrenRun = 32;
 constexpr uint32_t kUsefulLength = 6;
 inline int BarrenDepth(int depth) { return depth / 8 > 4 ? depth / 8 : 4; }
+// Positions the lazy and greedy parsers leave unsearched (sent as literals)
+// after a search that found nothing, when no match at all was taken for
+// `barren` positions: none for the first kSkipRun, then more the longer the
+// stretch lasts, at most kMaxSkip, so that a match after a long stretch of
+// noise still loses at most a few dozen of its bytes.
+constexpr size_t kSkipRun = 64;
+constexpr size_t kMaxSkip = 31;
+inline size_t SkipAfterMiss(size_t barren) {
+  if (barren < kSkipRun) return 0;
+  size_t skip = (barren - kSkipRun) >> 5;
+  return skip < kMaxSkip ? skip : kMaxSkip;
+}
 
 enum class MoveKind : uint8_t { kLiteral, kRepeat, kOld, kShort, kLong };
 
@@ -63,6 +75,10 @@ struct Step {
   uint32_t distanceExtra;
 };
 
+// The step of a literal: most steps, so made without a call.
+inline Step LiteralStep(uint8_t literal) {
+  return {literal, kNoSymbol, 0, 0, kNoSymbol, 0, kNoSymbol, 0};
+}
 // literal: the byte, used only for a literal move.
 Step MakeStep(const Move& move, uint8_t literal);
 

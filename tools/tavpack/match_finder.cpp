@@ -8,38 +8,70 @@
 namespace tavpack {
 
 MatchFinder::MatchFinder()
-    : head_(1u << kHashBits, 0),
+    : buckets_(static_cast<size_t>(kBucketSlots) << kHashBits, 0),
+      counts_(1u << kHashBits, 0),
       head3_(1u << kHash3Bits, 0),
-      pair_(1u << 16, 0),
-      chain_(lz::kWindowSize, 0) {}
+      pair_(1u << 16, 0) {}
 
 void MatchFinder::Attach(const uint8_t* data, size_t size) {
   data_ = data;
   size_ = size;
-  std::fill(head_.begin(), head_.end(), 0);
+  // The buckets' slots past their counts are never read: clearing the
+  // counts empties them.
+  std::fill(counts_.begin(), counts_.end(), 0);
   std::fill(head3_.begin(), head3_.end(), 0);
   std::fill(pair_.begin(), pair_.end(), 0);
 }
 
+namespace {
+
+constexpr uint32_t kHashFactor = 2654435761u;
+
+// Four bytes as a little-endian number (one load where the compiler can).
+inline uint32_t Load32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+}  // namespace
+
 uint32_t MatchFinder::Hash3(size_t pos) const {
   uint32_t v = data_[pos] | (data_[pos + 1] << 8) | (data_[pos + 2] << 16);
-  return (v * 2654435761u) >> (32 - kHash3Bits);
+  return (v * kHashFactor) >> (32 - kHash3Bits);
 }
 
 uint32_t MatchFinder::Hash4(size_t pos) const {
-  uint32_t v;
-  memcpy(&v, data_ + pos, 4);
-  return (v * 2654435761u) >> (32 - kHashBits);
+  return (Load32(data_ + pos) * kHashFactor) >> (32 - kHashBits);
 }
 
 void MatchFinder::Insert(size_t pos) {
-  if (pos + 1 < size_) pair_[data_[pos] | (data_[pos + 1] << 8)] = static_cast<uint32_t>(pos + 1);
-  if (pos + 2 >= size_) return;
-  head3_[Hash3(pos)] = static_cast<uint32_t>(pos + 1);
+  uint32_t at = static_cast<uint32_t>(pos + 1);
+  if (pos + 3 < size_) {
+    // All three keys from one load of the four bytes.
+    uint32_t v = Load32(data_ + pos);
+    pair_[v & 0xFFFF] = at;
+    head3_[((v & 0xFFFFFF) * kHashFactor) >> (32 - kHash3Bits)] = at;
+    uint32_t bucket = (v * kHashFactor) >> (32 - kHashBits);
+    uint32_t slot = counts_[bucket]++ & (kBucketSlots - 1);
+    buckets_[(static_cast<size_t>(bucket) * kBucketSlots) | slot] = at;
+    return;
+  }
+  if (pos + 1 < size_) pair_[data_[pos] | (data_[pos + 1] << 8)] = at;
+  if (pos + 2 < size_) head3_[Hash3(pos)] = at;
+}
+
+void MatchFinder::Prefetch(size_t pos) const {
+#if defined(__GNUC__)
   if (pos + 3 >= size_) return;
-  uint32_t& head = head_[Hash4(pos)];
-  chain_[pos & lz::kWindowMask] = head;
-  head = static_cast<uint32_t>(pos + 1);
+  uint32_t v = Load32(data_ + pos);
+  uint32_t bucket = (v * kHashFactor) >> (32 - kHashBits);
+  __builtin_prefetch(&counts_[bucket]);
+  __builtin_prefetch(&buckets_[static_cast<size_t>(bucket) * kBucketSlots]);
+  __builtin_prefetch(&head3_[((v & 0xFFFFFF) * kHashFactor) >> (32 - kHash3Bits)]);
+  __builtin_prefetch(&pair_[v & 0xFFFF]);
+#else
+  (void)pos;
+#endif
 }
 
 uint32_t MatchFinder::Nearest3(size_t pos, uint32_t maxLength, uint32_t maxDistance,
@@ -48,28 +80,6 @@ uint32_t MatchFinder::Nearest3(size_t pos, uint32_t maxLength, uint32_t maxDista
   if (at == 0 || at - 1 >= pos || pos - (at - 1) > maxDistance) return 0;
   *distance = static_cast<uint32_t>(pos - (at - 1));
   return CommonLength(pos, at - 1, maxLength);
-}
-
-void MatchFinder::Prefetch(uint32_t next, uint32_t best) const {
-  // The walk is bound by memory latency: fetching the next candidate's link
-  // and bytes while the current one is compared hides much of it.
-#if defined(__GNUC__)
-  if (next != 0) {
-    __builtin_prefetch(chain_.data() + ((next - 1) & lz::kWindowMask));
-    __builtin_prefetch(data_ + next - 1 + best);
-  }
-#else
-  (void)next;
-  (void)best;
-#endif
-}
-
-uint32_t MatchFinder::ChainStart(size_t pos) const {
-  if (pos + 3 >= size_) return 0;
-  uint32_t next = head_[Hash4(pos)];
-  // The head may already hold pos itself when it was inserted first.
-  if (next == pos + 1) next = chain_[pos & lz::kWindowMask];
-  return next;
 }
 
 uint32_t CommonPrefix(const uint8_t* a, const uint8_t* b, size_t limit) {
@@ -94,33 +104,6 @@ uint32_t MatchFinder::CommonLength(size_t a, size_t b, uint32_t maxLength) const
   return CommonPrefix(data_ + a, data_ + b, limit);
 }
 
-Match MatchFinder::Longest(size_t pos, uint32_t maxLength, uint32_t maxDistance, int depth,
-                           uint32_t niceLength) const {
-  Match best;
-  if (pos + 2 >= size_) return best;
-  uint32_t length = Nearest3(pos, maxLength, maxDistance, &best.distance);
-  best.length = length >= 3 ? length : 0;
-  if (best.length >= niceLength || best.length >= maxLength) return best;
-  uint32_t next = ChainStart(pos);
-  for (; next != 0 && depth > 0; --depth) {
-    size_t candidate = next - 1;
-    if (candidate >= pos || pos - candidate > maxDistance) break;
-    next = chain_[candidate & lz::kWindowMask];
-    Prefetch(next, best.length);
-    if (data_[candidate + best.length] == data_[pos + best.length]) {
-      length = CommonLength(pos, candidate, maxLength);
-      if (length > best.length) {
-        // A good match found: the rest of the chain is searched less deeply.
-        if (best.length < kGoodLength && length >= kGoodLength) depth = depth / 4 + 1;
-        best.length = length;
-        best.distance = static_cast<uint32_t>(pos - candidate);
-        if (length >= niceLength || length >= maxLength) break;
-      }
-    }
-  }
-  return best;
-}
-
 int MatchFinder::Matches(size_t pos, uint32_t maxLength, uint32_t maxDistance, int depth,
                          uint32_t niceLength, Match* out, int maxOut) const {
   int count = 0;
@@ -132,18 +115,32 @@ int MatchFinder::Matches(size_t pos, uint32_t maxLength, uint32_t maxDistance, i
     out[count++] = m;
     if (best >= niceLength || best >= maxLength) return count;
   } else {
-    best = 3;  // the chains hold 4-byte matches
+    best = 3;  // the buckets hold 4-byte matches
   }
-  uint32_t next = ChainStart(pos);
-  for (; next != 0 && depth > 0; --depth) {
-    size_t candidate = next - 1;
-    if (candidate >= pos || pos - candidate > maxDistance) break;
-    next = chain_[candidate & lz::kWindowMask];
-    Prefetch(next, best);
+  if (pos + 3 >= size_) return count;
+  // The bucket's positions, newest first. Their bytes are fetched all at
+  // once before any is compared: the compares then wait for memory once, not
+  // once per candidate.
+  uint32_t bucket = Hash4(pos);
+  const uint32_t* slots = &buckets_[static_cast<size_t>(bucket) * kBucketSlots];
+  uint32_t inserted = counts_[bucket];
+  int n = static_cast<int>(std::min<uint32_t>(inserted, kBucketSlots));
+  if (depth < n) n = depth;
+  uint32_t candidates[kBucketSlots];
+  for (int i = 0; i < n; ++i) {
+    candidates[i] = slots[(inserted - 1 - i) & (kBucketSlots - 1)] - 1;
+#if defined(__GNUC__)
+    __builtin_prefetch(data_ + candidates[i] + best);
+#endif
+  }
+  for (int i = 0, left = n; i < n && left > 0; ++i, --left) {
+    size_t candidate = candidates[i];
+    if (candidate >= pos) continue;  // pos itself, inserted before its search
+    if (pos - candidate > maxDistance) break;
     if (data_[candidate + best] == data_[pos + best]) {
       uint32_t length = CommonLength(pos, candidate, maxLength);
       if (length > best) {
-        if (best < kGoodLength && length >= kGoodLength) depth = depth / 4 + 1;
+        if (best < kGoodLength && length >= kGoodLength) left = left / 4 + 1;
         best = length;
         m.length = length;
         m.distance = static_cast<uint32_t>(pos - candidate);

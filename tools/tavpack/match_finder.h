@@ -1,12 +1,13 @@
-// Hash chains over a byte buffer for the LZ encoder: for a position, the
-// longest earlier match within the window, and the nearest earlier pair of
-// bytes for the 2-byte matches at short distances.
+// Hash buckets over a byte buffer for the LZ encoder: for a position, the
+// earlier matches within the window, and the nearest earlier pair of bytes
+// for the 2-byte matches at short distances.
 //
 // Positions are indexes into the buffer the caller owns and only ever grows
-// at its end (Attach again after it moves or is cut). Chains link positions
-// through a ring as large as the window: an entry is overwritten only by a
-// position a whole window later, so a walk that stops at the window's edge
-// never follows a stale link.
+// at its end (Attach again after it moves or is cut). Each hash of four bytes
+// has a bucket with the last kBucketSlots positions of that hash, in one
+// piece of memory: a search reads one bucket and then the candidates' bytes,
+// all fetched together, where a chain of links would wait for memory at
+// every link.
 #pragma once
 
 #include <cstddef>
@@ -36,20 +37,18 @@ class MatchFinder {
     data_ = data;
     size_ = size;
   }
-  // Registers position pos (in the chains when pos + 3 < size).
+  // Registers position pos (in a bucket when pos + 3 < size).
   void Insert(size_t pos);
-  // The longest match for pos among at most depth chain entries, up to
-  // maxLength bytes and maxDistance back; ties go to the nearer one. Stops
-  // early at niceLength.
-  Match Longest(size_t pos, uint32_t maxLength, uint32_t maxDistance, int depth,
-                uint32_t niceLength) const;
   // Every match for pos that is longer than all nearer ones, among at most
-  // depth chain entries, nearest (and shortest) first: at most maxOut of
-  // them are stored in out, their number returned. Stops at niceLength.
-  // Both searches go on at a quarter of the depth once a match reaches
-  // kGoodLength.
+  // depth (and kBucketSlots) bucket entries, up to maxLength bytes and maxDistance back, nearest
+  // (and shortest) first: at most maxOut of them are stored in out (the
+  // longest always), their number returned. Stops at niceLength. The search
+  // goes on at a quarter of the depth once a match reaches kGoodLength.
   int Matches(size_t pos, uint32_t maxLength, uint32_t maxDistance, int depth,
               uint32_t niceLength, Match* out, int maxOut) const;
+  // Starts fetching what a search at pos reads first (the tables are far
+  // larger than the caches), so that those reads overlap.
+  void Prefetch(size_t pos) const;
   // Distance to the last earlier position with the same two bytes as pos, 0
   // for none (positions Insert registered).
   uint32_t PairDistance(size_t pos) const;
@@ -58,23 +57,21 @@ class MatchFinder {
   uint32_t CommonLength(size_t a, size_t b, uint32_t maxLength) const;
 
  private:
-  static constexpr int kHashBits = 18;
+  static constexpr int kHashBits = 16;
+  static constexpr uint32_t kBucketSlots = 64;
   static constexpr int kHash3Bits = 16;
   uint32_t Hash3(size_t pos) const;
   uint32_t Hash4(size_t pos) const;
   // Length of the match at the last position with pos's 3-byte hash (its
   // distance in *distance); 0 for none within maxDistance.
   uint32_t Nearest3(size_t pos, uint32_t maxLength, uint32_t maxDistance, uint32_t* distance) const;
-  void Prefetch(uint32_t next, uint32_t best) const;
-  // First chain entry to look at for pos (position + 1, 0: none).
-  uint32_t ChainStart(size_t pos) const;
 
   const uint8_t* data_ = nullptr;
   size_t size_ = 0;
-  std::vector<uint32_t> head_;   // hash of 4 bytes -> position + 1 (0: none)
+  std::vector<uint32_t> buckets_;  // hash of 4 bytes * kBucketSlots + slot -> position + 1
+  std::vector<uint32_t> counts_;   // hash of 4 bytes -> positions ever put in its bucket
   std::vector<uint32_t> head3_;  // hash of 3 bytes -> the last such position + 1
   std::vector<uint32_t> pair_;   // two bytes -> position + 1
-  std::vector<uint32_t> chain_;  // position & window mask -> earlier position + 1
 };
 
 }  // namespace tavpack
