@@ -1,17 +1,11 @@
 // tavpack's LZ encoder at the edge of the decoder's window: the first time
-// the window fills, the encoder's longest step starts exactly where only
+// the window fills, the encoder's longest step (a long match past the second
+// bonus distance, lz::kFlushRoom bytes) starts exactly where only
 // kFlushRoom bytes are left before the unwritten data (the start of the
-// window). The decoder's hand-overs show where it flushed, and so which
-// steps the stream holds.
-//
-// A step that uses all of that room would fill the window to the last byte,
-// after which it would look empty; the decoder flushes before such a copy.
-// Whether the encoder's streams need that flush depends on its longest
-// step, kMaxMatch: at 257 bytes (the longest match of every kind) it leaves
-// 3 bytes of the room, and the loop flushes right after the copy; a longest
-// step of kFlushRoom bytes would take the flush before the copy instead.
-// The expected hand-overs follow the encoder's limit, so the test checks
-// whichever of the two its streams reach.
+// window). Copied whole, it would fill the window to the last byte, after
+// which the window would look empty and lose everything in it; the decoder
+// flushes before such a copy. The decoder's hand-overs show where it
+// flushed, and so that the stream holds that step.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -30,14 +24,15 @@ namespace {
 constexpr uint32_t kWindow = lz::kWindowSize;
 // Where a step has exactly kFlushRoom bytes before the window's start.
 constexpr uint32_t kLastRoom = kWindow - lz::kFlushRoom;
-constexpr uint32_t kLongest = tavpack::kMaxMatch;
-static_assert(kLongest <= lz::kFlushRoom, "no step is longer than the room the loop keeps");
+constexpr uint32_t kLongest = lz::kMaxLongMatch;
 // Where the copied stretch comes from: far enough back for the longest
 // long matches (both distance bonuses), near enough for the encoder's
 // shallow searches in random data to find it (few positions in between
 // share its hash).
 constexpr uint32_t kSource = kLastRoom - lz::kBonusDistance2 - 1000;
 constexpr uint32_t kTail = 1000;
+static_assert(tavpack::MaxLongLength(kLastRoom - kSource) == lz::kFlushRoom,
+              "the copy's distance allows the longest step there is");
 
 std::string Random(size_t n, uint32_t seed) {
   std::mt19937 rng(seed);
@@ -46,13 +41,20 @@ std::string Random(size_t n, uint32_t seed) {
   return s;
 }
 
-// Random bytes up to kLastRoom (in which the encoder finds at most a few
-// short matches, none reaching the copy), then kLongest bytes copied from
-// kSource, then fresh bytes. The bytes just before and after the copy
-// differ from those around its source, so the match starts at kLastRoom and
-// is exactly kLongest long.
+// Random bytes up to kLastRoom, then kLongest bytes copied from kSource,
+// then fresh bytes. In the random part a short stretch repeats now and then,
+// the last one kQuiet bytes before kLastRoom: the encoder keeps searching
+// every position (long stretches without any match are partly skipped) and
+// the bytes before the copy go as literals. The bytes just before and after
+// the copy differ from those around its source, so the match starts at
+// kLastRoom and is exactly kLongest long.
+constexpr size_t kRepeatEvery = 48;
+constexpr size_t kRepeatLength = 16;
+constexpr size_t kQuiet = 40;
 std::string EdgeInput() {
   std::string s = Random(kLastRoom, 61);
+  for (size_t at = 2000; at + kRepeatLength + kQuiet <= kLastRoom; at += kRepeatEvery)
+    s.replace(at, kRepeatLength, s, at - 1000, kRepeatLength);
   s.back() = static_cast<char>(s[kSource - 1] + 1);
   s += s.substr(kSource, kLongest);
   std::string tail = Random(kTail, 62);
@@ -74,15 +76,10 @@ TEST_P(LzEncoderWindowEdge, LongestStepIntoTheLastRoomOfTheWindowLosesNothing) {
   decoder.Decompress(29, false);
 
   // The loop flushes only once fewer than kFlushRoom bytes are left, so
-  // before the copy nothing was handed on. A copy that uses all the room
-  // is flushed before: the first hand-over ends at kLastRoom, which no
-  // other path does. A shorter one is flushed right after: the first
-  // hand-over ends where it ended, kLongest bytes later; as no step is
-  // longer and the room before it was at least kFlushRoom, that places a
-  // kLongest step at kLastRoom. The rest comes at the end, across the wrap.
-  const uint32_t firstFlush = kLongest >= lz::kFlushRoom ? kLastRoom : kLastRoom + kLongest;
-  ASSERT_EQ(io.writes, (std::vector<size_t>{firstFlush, kWindow - firstFlush,
-                                            input.size() - kWindow}));
+  // before the copy nothing was handed on; a copy that uses all the room is
+  // flushed before it, so the first hand-over ends at kLastRoom, which no
+  // other path does. The copy follows, the rest at the end across the wrap.
+  ASSERT_EQ(io.writes, (std::vector<size_t>{kLastRoom, kLongest, input.size() - kWindow}));
   ASSERT_EQ(io.output.size(), input.size());
   EXPECT_TRUE(io.output == input);
 

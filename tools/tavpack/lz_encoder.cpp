@@ -417,7 +417,7 @@ void LzEncoder::Parse(size_t end, std::vector<Step>* steps, size_t maxSteps) {
   };
   // The candidates of one position share their literal prices: summed once,
   // as far as the longest needs.
-  uint32_t literalSums[kMaxMatch + 1];
+  uint32_t literalSums[lz::kMaxLongMatch + 1];
   uint32_t summed = 0;
   auto consider = [&](size_t pos, Choice* best, const Move& m) {
     for (; summed < m.length; ++summed)
@@ -446,7 +446,11 @@ void LzEncoder::Parse(size_t end, std::vector<Step>* steps, size_t maxSteps) {
       uint32_t length = finder_.CommonLength(pos, pos - d, maxLength);
       if (length < 2) continue;
       m.distance = d;
-      if (k == 0 && recent.repeatLength != 0 && length >= recent.repeatLength) {
+      // The last match may be a long one, longer than other kinds can be.
+      if (k == 0 && recent.repeatLength != 0 && recent.repeatLength <= end - pos &&
+          (length >= recent.repeatLength ||
+           (length == kMaxMatch &&
+            finder_.CommonLength(pos, pos - d, recent.repeatLength) == recent.repeatLength))) {
         m.kind = MoveKind::kRepeat;
         m.length = static_cast<uint16_t>(recent.repeatLength);
         consider(pos, &best, m);
@@ -463,7 +467,7 @@ void LzEncoder::Parse(size_t end, std::vector<Step>* steps, size_t maxSteps) {
     for (int i = 0; i < n; ++i) {
       if (found[i].length < MinLongLength(found[i].distance)) continue;
       m.kind = MoveKind::kLong;
-      m.length = static_cast<uint16_t>(found[i].length);
+      m.length = static_cast<uint16_t>(finder_.LongestLongMatch(pos, found[i], end));
       m.distance = found[i].distance;
       consider(pos, &best, m);
     }

@@ -147,13 +147,13 @@ void Prices::Set(const uint8_t* lengths) {
 }
 
 void Prices::Derive() {
-  for (uint32_t length = 0; length <= kMaxMatch; ++length) {
+  for (uint32_t length = 0; length <= kMaxLongCoded; ++length) {
     uint32_t old = 0, coded = 0;
-    if (length >= 2) {
+    if (length >= 2 && length <= kMaxMatch) {
       int slot = LengthSlot(length - 2);
       old = bits_[kLengthAt + slot] + kLengthBits[slot];
     }
-    for (int k = 0; k < kOldDistances; ++k)
+    for (int k = 0; k < kOldDistances && length <= kMaxMatch; ++k)
       old_[k][length] = bits_[kMainAt + kSymbolOldDistance + k] + old;
     if (length >= 3) {
       int slot = LengthSlot(length - 3);

@@ -21,6 +21,9 @@ constexpr int kLengthAt = kLowAt + lz::kLowDistanceSymbols;
 
 // Longest match every kind of match can carry.
 constexpr uint32_t kMaxMatch = lz::kMaxOldDistanceMatch;
+// A long match codes one byte more, and the decoder adds the distance's
+// bonus to that.
+constexpr uint32_t kMaxLongCoded = lz::kMaxLongMatch - 2;
 constexpr uint32_t kMaxDistance = lz::kWindowSize - 1;
 // Short matches reach this far back.
 constexpr uint32_t kMaxShortDistance = 256;
@@ -29,11 +32,14 @@ int LengthSlot(uint32_t offset);  // offset = length minus the kind's minimum
 int DistanceSlot(uint32_t distance);
 int ShortSlot(uint32_t distance);  // distance 1 to kMaxShortDistance
 // Extra length the decoder adds to a long match at this distance.
-inline uint32_t Bonus(uint32_t distance) {
+constexpr uint32_t Bonus(uint32_t distance) {
   return (distance >= lz::kBonusDistance1 ? 1 : 0) + (distance >= lz::kBonusDistance2 ? 1 : 0);
 }
 // Shortest long match at this distance: the coded length is at least 3.
 inline uint32_t MinLongLength(uint32_t distance) { return 3 + Bonus(distance); }
+// Longest long match at this distance: 258 bytes near, 260 past the second
+// bonus distance (lz::kMaxLongMatch, the longest step of the format).
+constexpr uint32_t MaxLongLength(uint32_t distance) { return kMaxLongCoded + Bonus(distance); }
 
 // Where no match of kUsefulLength or more turned up for kBarrenRun positions
 // (noise, sampled sound, packed data), deep searches mostly cost time: the
@@ -125,7 +131,7 @@ class Prices {
 
   uint8_t bits_[lz::kTableLengths];
   uint32_t old_[lz::kOldDistances][kMaxMatch + 1];
-  uint32_t long_[kMaxMatch + 1];
+  uint32_t long_[kMaxLongCoded + 1];
   uint32_t short_[kMaxShortDistance + 1];
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tavpack/lz_steps.h"
 #include "unpack/lz_format.h"
 
 namespace tavpack {
@@ -102,6 +103,16 @@ uint32_t CommonPrefix(const uint8_t* a, const uint8_t* b, size_t limit) {
 uint32_t MatchFinder::CommonLength(size_t a, size_t b, uint32_t maxLength) const {
   size_t limit = size_ - a < maxLength ? size_ - a : maxLength;
   return CommonPrefix(data_ + a, data_ + b, limit);
+}
+
+uint32_t MatchFinder::LongestLongMatch(size_t pos, const Match& match, size_t end) const {
+  if (match.length < kMaxMatch) return match.length;
+  size_t left = std::min(end, size_) - pos;
+  uint32_t limit = static_cast<uint32_t>(std::min<size_t>(MaxLongLength(match.distance), left));
+  if (limit <= match.length) return match.length;
+  return match.length + CommonPrefix(data_ + pos + match.length,
+                                     data_ + pos + match.length - match.distance,
+                                     limit - match.length);
 }
 
 int MatchFinder::Matches(size_t pos, uint32_t maxLength, uint32_t maxDistance, int depth,

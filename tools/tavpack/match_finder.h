@@ -53,6 +53,12 @@ class MatchFinder {
   // for none (positions Insert registered).
   uint32_t PairDistance(size_t pos) const;
 
+  // The length a match found at pos can have as a long match: one that
+  // reached kMaxMatch (where searches stop, the limit of every kind of
+  // match) goes on up to the longer limit of long matches at its distance,
+  // not past end.
+  uint32_t LongestLongMatch(size_t pos, const Match& match, size_t end) const;
+
   // Common length of data[a..] and data[b..], b < a, at most maxLength.
   uint32_t CommonLength(size_t a, size_t b, uint32_t maxLength) const;
 

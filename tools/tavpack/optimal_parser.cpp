@@ -82,7 +82,8 @@ void OptimalParser::Choose(const Prices& prices, const Recent& recent, std::vect
     if (maxLength < 2) continue;
     uint32_t reach = static_cast<uint32_t>(std::min<size_t>(pos, kMaxDistance));
 
-    if (r.repeatLength != 0 && r.repeatLength <= maxLength && r.old[0] != 0 && r.old[0] <= reach &&
+    // The last match may be a long one, longer than maxLength.
+    if (r.repeatLength != 0 && r.repeatLength <= n - i && r.old[0] != 0 && r.old[0] <= reach &&
         finder_->CommonLength(pos, pos - r.old[0], r.repeatLength) == r.repeatLength) {
       Move m;
       m.kind = MoveKind::kRepeat;
@@ -122,11 +123,12 @@ void OptimalParser::Choose(const Prices& prices, const Recent& recent, std::vect
       Move m;
       m.kind = MoveKind::kLong;
       m.distance = d;
-      for (uint32_t l = std::max(covered + 1, MinLongLength(d)); l <= found[c].length; ++l) {
+      uint32_t longest = finder_->LongestLongMatch(pos, found[c], end_);
+      for (uint32_t l = std::max(covered + 1, MinLongLength(d)); l <= longest; ++l) {
         m.length = static_cast<uint16_t>(l);
         relax(i + l, distancePrice + prices.LongLength(l - bonus), m);
       }
-      covered = std::max(covered, found[c].length);
+      covered = std::max(covered, longest);
     }
   }
 
