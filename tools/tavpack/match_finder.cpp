@@ -67,7 +67,9 @@ void MatchFinder::Prefetch(size_t pos) const {
   uint32_t v = Load32(data_ + pos);
   uint32_t bucket = (v * kHashFactor) >> (32 - kHashBits);
   __builtin_prefetch(&counts_[bucket]);
-  __builtin_prefetch(&buckets_[static_cast<size_t>(bucket) * kBucketSlots]);
+  // The whole bucket: where its newest slot lies is not known yet.
+  const uint32_t* slots = &buckets_[static_cast<size_t>(bucket) * kBucketSlots];
+  for (uint32_t i = 0; i < kBucketSlots; i += 64 / sizeof(uint32_t)) __builtin_prefetch(slots + i);
   __builtin_prefetch(&head3_[((v & 0xFFFFFF) * kHashFactor) >> (32 - kHash3Bits)]);
   __builtin_prefetch(&pair_[v & 0xFFFF]);
 #else
@@ -119,11 +121,13 @@ int MatchFinder::Matches(size_t pos, uint32_t maxLength, uint32_t maxDistance, i
                          uint32_t niceLength, Match* out, int maxOut) const {
   int count = 0;
   if (pos + 2 >= size_ || maxOut <= 0) return 0;
-  Match m;
-  uint32_t best = Nearest3(pos, maxLength, maxDistance, &m.distance);
+  // Fields stored one by one: a store of the whole pair right after two
+  // separate ones would wait for them.
+  uint32_t distance3 = 0;
+  uint32_t best = Nearest3(pos, maxLength, maxDistance, &distance3);
   if (best >= 3) {
-    m.length = best;
-    out[count++] = m;
+    out[count].length = best;
+    out[count++].distance = distance3;
     if (best >= niceLength || best >= maxLength) return count;
   } else {
     best = 3;  // the buckets hold 4-byte matches
@@ -153,10 +157,9 @@ int MatchFinder::Matches(size_t pos, uint32_t maxLength, uint32_t maxDistance, i
       if (length > best) {
         if (best < kGoodLength && length >= kGoodLength) left = left / 4 + 1;
         best = length;
-        m.length = length;
-        m.distance = static_cast<uint32_t>(pos - candidate);
         if (count == maxOut) --count;  // keep the longest
-        out[count++] = m;
+        out[count].length = length;
+        out[count++].distance = static_cast<uint32_t>(pos - candidate);
         if (length >= niceLength || length >= maxLength) break;
       }
     }
