@@ -178,20 +178,4 @@ uint32_t Prices::Distance(uint32_t distance) const {
   return bits;
 }
 
-uint32_t Prices::Of(const Move& move, uint8_t literal) const {
-  switch (move.kind) {
-    case MoveKind::kLiteral:
-      return Literal(literal);
-    case MoveKind::kRepeat:
-      return Repeat();
-    case MoveKind::kOld:
-      return Old(move.old, move.length);
-    case MoveKind::kShort:
-      return Short(move.distance);
-    case MoveKind::kLong:
-      return Long(move.length, move.distance);
-  }
-  return 0;
-}
-
 }  // namespace tavpack

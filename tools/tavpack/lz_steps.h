@@ -124,7 +124,22 @@ class Prices {
   uint32_t Long(uint32_t length, uint32_t distance) const {
     return LongLength(length - Bonus(distance)) + Distance(distance);
   }
-  uint32_t Of(const Move& move, uint8_t literal) const;
+  // Inline: a move its caller builds field by field then stays in registers.
+  uint32_t Of(const Move& move, uint8_t literal) const {
+    switch (move.kind) {
+      case MoveKind::kLiteral:
+        return Literal(literal);
+      case MoveKind::kRepeat:
+        return Repeat();
+      case MoveKind::kOld:
+        return Old(move.old, move.length);
+      case MoveKind::kShort:
+        return Short(move.distance);
+      case MoveKind::kLong:
+        return Long(move.length, move.distance);
+    }
+    return 0;
+  }
 
  private:
   void Derive();
