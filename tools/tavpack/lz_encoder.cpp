@@ -36,6 +36,21 @@ inline uint16_t Load16(const uint8_t* p) {
   return v;
 }
 
+// Appends the literal step of byte, its fields stored in place: a step put
+// together on the stack and then copied whole would wait for those stores.
+inline void AppendLiteral(std::vector<Step>* steps, uint8_t byte) {
+  steps->emplace_back();
+  Step& s = steps->back();
+  s.main = byte;
+  s.lengthSymbol = kNoSymbol;
+  s.extraBits = 0;
+  s.extra = 0;
+  s.distanceSymbol = kNoSymbol;
+  s.distanceBits = 0;
+  s.low = kNoSymbol;
+  s.distanceExtra = 0;
+}
+
 // MSB-first bit output.
 class BitSink {
  public:
@@ -429,12 +444,15 @@ void LzEncoder::Parse(size_t end, std::vector<Step>* steps, size_t maxSteps) {
   };
   size_t lastUseful = pos_;
   int depth = settings_.depth;
-  auto choose = [&](size_t pos) {
-    Choice best;
+  // The best move at pos, into *chosen (where a returned one would be put
+  // together in memory field by field, then read back whole at once).
+  auto choose = [&](size_t pos, Choice* chosen) {
+    Choice& best = *chosen;
+    best = Choice();
     literalSums[0] = 0;
     summed = 0;
     uint32_t maxLength = static_cast<uint32_t>(std::min<size_t>(kMaxMatch, end - pos));
-    if (maxLength < 2) return best;
+    if (maxLength < 2) return;
     uint32_t reach = static_cast<uint32_t>(std::min<size_t>(pos, kMaxDistance));
     // This search's first reads, and those of the next byte's, whose search
     // (the look-ahead, or the next step after a literal) usually follows.
@@ -480,7 +498,6 @@ void LzEncoder::Parse(size_t end, std::vector<Step>* steps, size_t maxSteps) {
       m.distance = pair;
       consider(pos, &best, m);
     }
-    return best;
   };
 
   // Taking c instead of the literal and next: what is left of next's bytes
@@ -512,12 +529,16 @@ void LzEncoder::Parse(size_t end, std::vector<Step>* steps, size_t maxSteps) {
   size_t lastMatch = pos_;
   while (pos_ < end && steps->size() < maxSteps) {
     if (pos_ < searchAt) {
-      steps->push_back(LiteralStep(data[pos_]));
+      AppendLiteral(steps, data[pos_]);
       finder_.Insert(pos_++);
       continue;
     }
     depth = pos_ - lastUseful < kBarrenRun ? settings_.depth : BarrenDepth(settings_.depth);
-    Choice c = haveNext ? next : choose(pos_);
+    Choice c;
+    if (haveNext)
+      c = next;
+    else
+      choose(pos_, &c);
     haveNext = false;
     finder_.Insert(pos_);
     if (c.move.kind == MoveKind::kLiteral)
@@ -530,14 +551,14 @@ void LzEncoder::Parse(size_t end, std::vector<Step>* steps, size_t maxSteps) {
       // Past a real match, a better one at the next byte is rare: a shallow
       // search finds most of those.
       if (c.move.length >= kShallowLazyLength) depth = depth / 4 + 1;
-      next = choose(pos_ + 1);
+      choose(pos_ + 1, &next);
       if (next.value > c.value + rest(c, next)) {
         c = Choice();
         haveNext = true;
       }
     }
-    steps->push_back(c.move.kind == MoveKind::kLiteral ? LiteralStep(data[pos_])
-                                                       : MakeStep(c.move, data[pos_]));
+    AppendLiteral(steps, data[pos_]);
+    if (c.move.kind != MoveKind::kLiteral) SetMatchStep(c.move, &steps->back());
     if (c.move.length >= kUsefulLength) lastUseful = pos_;
     state_->recent.Apply(c.move);
     if (c.move.length > 1) finder_.Prefetch(pos_ + c.move.length);

@@ -50,6 +50,12 @@ int ShortSlot(uint32_t distance) {
 
 Step MakeStep(const Move& move, uint8_t literal) {
   Step s = LiteralStep(literal);
+  SetMatchStep(move, &s);
+  return s;
+}
+
+void SetMatchStep(const Move& move, Step* step) {
+  Step& s = *step;
   switch (move.kind) {
     case MoveKind::kLiteral:
       break;
@@ -91,7 +97,6 @@ Step MakeStep(const Move& move, uint8_t literal) {
       break;
     }
   }
-  return s;
 }
 
 void Recent::Apply(const Move& move) {

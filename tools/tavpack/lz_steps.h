@@ -87,6 +87,10 @@ inline Step LiteralStep(uint8_t literal) {
 }
 // literal: the byte, used only for a literal move.
 Step MakeStep(const Move& move, uint8_t literal);
+// The same into *step, which already holds the literal step of the byte:
+// written in place, field by field, the step is never copied whole right
+// after its fields were stored (a load that would wait for those stores).
+void SetMatchStep(const Move& move, Step* step);
 
 // The four recent distances and the last match's length, updated by each
 // move as the decoder updates them. The last match's distance is always the
