@@ -435,9 +435,10 @@ void LzEncoder::Parse(size_t end, std::vector<Step>* steps, size_t maxSteps) {
   uint32_t literalSums[lz::kMaxLongMatch + 1];
   uint32_t summed = 0;
   auto consider = [&](size_t pos, Choice* best, const Move& m) {
-    // A local count: the sums' stores cannot then alias it.
-    uint32_t n = summed;
-    for (; n < m.length; ++n) literalSums[n + 1] = literalSums[n] + prices.Literal(data[pos + n]);
+    // A local count and sum: the sums' stores cannot then alias them, and
+    // each sum is not read back from the one just stored.
+    uint32_t n = summed, sum = literalSums[n];
+    for (; n < m.length; ++n) literalSums[n + 1] = sum += prices.Literal(data[pos + n]);
     summed = n;
     int32_t v = static_cast<int32_t>(literalSums[m.length]) - static_cast<int32_t>(prices.Of(m, 0));
     if (v > best->value) *best = {m, v};
