@@ -215,12 +215,17 @@ def automatic_run(ctx, tally):
 SCENARIOS = [install_extracts, cancel_before_install, license_dialog, damaged_file, automatic_run]
 
 
-def main(argv):
-    ctx = Context(argv[0])
-    tally = kit.run_suite("installer (GUI)", SCENARIOS, ctx, argv[1:], wine.keep_server)
+def run_gui_suite(title, scenarios, ctx, names):
+    """Runs the scenarios (those named, or all) and lists the screenshots
+    they kept; the exit status of the suite."""
+    tally = kit.run_suite(title, scenarios, ctx, names, wine.keep_server)
     for path in ctx.shots:
         print(f"screenshot: {path}")
     return tally.finish()
+
+
+def main(argv):
+    return run_gui_suite("installer (GUI)", SCENARIOS, Context(argv[0]), argv[1:])
 
 
 if __name__ == "__main__":

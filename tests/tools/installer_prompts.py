@@ -459,11 +459,8 @@ SCENARIOS = [each_answer, to_all, rename, cancel, german, hebrew]
 
 
 def main(argv):
-    ctx = gui.Context(argv[0], suite="prompts")
-    tally = kit.run_suite("installer (prompts)", SCENARIOS, ctx, argv[1:], wine.keep_server)
-    for path in ctx.shots:
-        print(f"screenshot: {path}")
-    return tally.finish()
+    return gui.run_gui_suite("installer (prompts)", SCENARIOS,
+                             gui.Context(argv[0], suite="prompts"), argv[1:])
 
 
 if __name__ == "__main__":

@@ -152,14 +152,17 @@ void Prices::Set(const uint8_t* lengths) {
 }
 
 void Prices::Derive() {
-  for (uint32_t length = 0; length <= kMaxLongCoded; ++length) {
-    uint32_t old = 0, coded = 0;
-    if (length >= 2 && length <= kMaxMatch) {
+  for (uint32_t length = 0; length <= kMaxMatch; ++length) {
+    uint32_t old = 0;
+    if (length >= 2) {
       int slot = LengthSlot(length - 2);
       old = bits_[kLengthAt + slot] + kLengthBits[slot];
     }
-    for (int k = 0; k < kOldDistances && length <= kMaxMatch; ++k)
+    for (int k = 0; k < kOldDistances; ++k)
       old_[k][length] = bits_[kMainAt + kSymbolOldDistance + k] + old;
+  }
+  for (uint32_t length = 0; length <= kMaxLongCoded; ++length) {
+    uint32_t coded = 0;
     if (length >= 3) {
       int slot = LengthSlot(length - 3);
       coded = bits_[kMainAt + kSymbolLongMatch + slot] + kLengthBits[slot];
