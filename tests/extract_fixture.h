@@ -14,7 +14,7 @@
 #include "archive_fixture.h"
 #include "extract/extractor.h"
 #include "platform/platform.h"
-#include "ui/prompts.h"
+#include "crypt/key_source.h"
 #include "util/fs.h"
 
 struct ExtractOptions {
@@ -42,7 +42,7 @@ class ExtractTest : public ArchiveTest {
     settings.command = options.command;
     settings.fileMasks.Add("*");
     settings.archiveNames.Add(archivePath.c_str());
-    std::strncpy(settings.password, options.password, sizeof(settings.password) - 1);
+    settings.keys.password.Set(options.password);
     char previous[kMaxPath] = {};
     if (options.intoCurrentFolder) {
       EXPECT_TRUE(plat::CurrentFolderA(previous, sizeof(previous)));
@@ -51,7 +51,7 @@ class ExtractTest : public ArchiveTest {
       std::strncpy(settings.destination, (dest + "\\").c_str(), kMaxPath - 1);
     }
     Extractor extractor;
-    extractor.channel.cipher = cipher;
+    extractor.channel.SetCipher(cipher);
     RunExtraction(extractor, settings);
     if (options.intoCurrentFolder) {
       EXPECT_TRUE(plat::SetCurrentFolderA(previous));

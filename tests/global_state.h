@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/errors.h"
-#include "shell/run_state.h"
+#include "report/errors.h"
+#include "report/run_state.h"
 
 class GlobalStateTest : public ::testing::Test {
  protected:

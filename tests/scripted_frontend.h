@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/frontend.h"
+#include "report/frontend.h"
 
 class ScriptedFrontend : public Frontend {
  public:

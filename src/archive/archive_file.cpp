@@ -5,9 +5,9 @@
 #include "archive/block_format.h"
 #include "crypt/block_cipher.h"
 #include "res/string_ids.h"
-#include "shell/errors.h"
-#include "ui/log.h"
-#include "ui/texts.h"
+#include "report/errors.h"
+#include "report/log.h"
+#include "report/texts.h"
 #include "util/charset.h"
 #include "util/crc32.h"
 #include "util/grow_array.h"
@@ -70,9 +70,7 @@ void AppendToName(char* name, const char* suffix) {
 
 }  // namespace
 
-ArchiveFile::ArchiveFile(ExtractionSettings* passed)
-    : settings(passed != nullptr ? passed : &ownSettings_) {
-  openShared = settings->openShared;
+ArchiveFile::ArchiveFile(KeySource* passedKeys) : keys(passedKeys != nullptr ? passedKeys : &ownKeys_) {
   ClearMainBlock(&mainHeader);
   ClearFileBlock(&fileHeader);
   ClearEndBlock(&endHeader);
@@ -153,7 +151,7 @@ bool ArchiveFile::RecogniseArchive(bool enableBroken) {
     return false;
   }
   // The headers after the main header are read only with a cipher and the
-  // password given in the settings; without them such an archive is as
+  // password of the key source; without them such an archive is as
   // unsupported as one of an unknown encryption version.
   if (encryptedHeaders && !CanDecryptHeaders()) {
     SetExitCode(kExitWarning);
@@ -182,7 +180,7 @@ void ArchiveFile::LookAheadForComment() {
 }
 
 bool ArchiveFile::CanDecryptHeaders() const {
-  return headerCipher != nullptr && settings->password[0] != 0;
+  return headerCipher != nullptr && !keys->password.IsEmpty();
 }
 
 size_t ArchiveFile::UnexpectedEnd(bool report) {
@@ -232,7 +230,7 @@ size_t ArchiveFile::ReadNextHeader() {
       currentBlockPosition >= startOffset + static_cast<int64_t>(kFirstEncryptedBlockOffset)) {
     if (!CanDecryptHeaders()) return CorruptHeader();
     if (Read(headerSalt, kSaltSize) < static_cast<int>(kSaltSize)) return 0;
-    headerCipher->SetKey(settings->password, headerSalt,
+    headerCipher->SetKey(keys->password.Text(), headerSalt,
                          mainHeader.encryptionVersion >= kVersionLzAlt);
     cipher = headerCipher;
   }

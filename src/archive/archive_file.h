@@ -3,23 +3,23 @@
 // time on request, keeping the positions of the current and the next block.
 //
 // Owns: the header records of the last blocks read and, when none was passed,
-// a settings record of its own. Borrows: the settings passed at construction
+// a key source of its own. Borrows: the key source passed at construction
 // and the header cipher. Encrypted headers are read with that cipher and the
-// settings' password; an archive with encrypted headers is not supported
+// key source's password; an archive with encrypted headers is not supported
 // while either is missing (no password prompt is made here).
 #pragma once
 
 #include "archive/block_headers.h"
 #include "archive/disk_file.h"
 #include "archive/header_reader.h"
-#include "extract/settings.h"
+#include "crypt/key_source.h"
 #include "util/types.h"
 
 class BlockCipher;
 
 class ArchiveFile : public DiskFile, private ByteSource {
  public:
-  explicit ArchiveFile(ExtractionSettings* settings = nullptr);
+  explicit ArchiveFile(KeySource* keys = nullptr);
   ~ArchiveFile() override;
 
   // OpenOrReport, then RecogniseArchive (damaged main header not accepted);
@@ -49,7 +49,7 @@ class ArchiveFile : public DiskFile, private ByteSource {
 
   BlockCipher* headerCipher = nullptr;
   uint8_t headerSalt[8] = {};
-  ExtractionSettings* settings;
+  KeySource* keys;  // never null
 
   uint8_t currentBlockType = 0;
   BlockStart block = {};  // the block just read
@@ -78,7 +78,7 @@ class ArchiveFile : public DiskFile, private ByteSource {
   size_t CorruptHeader();
   void ReportFileHeaderCrc(FileBlock* header);
 
-  ExtractionSettings ownSettings_;
+  KeySource ownKeys_;
   // Set while RecogniseArchive looks ahead: the headers read then are read
   // again by the walk that follows, which reports what is wrong with them.
   bool quiet_ = false;

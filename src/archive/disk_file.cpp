@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "shell/errors.h"
+#include "report/errors.h"
 #include "util/charset.h"
 #include "util/fs.h"
 #include "util/nt_version.h"
@@ -54,6 +54,9 @@ void DiskFile::StoreNames(const char* name, const wchar16* wideName) {
 }
 
 void DiskFile::Register() {
+  // A fatal exit must close (and so delete) whatever is open: the first
+  // open file tells the error handler how.
+  SetFatalCleanup(&CloseAllFiles);
   for (DiskFile*& slot : g_openFiles) {
     if (slot == nullptr) {
       slot = this;

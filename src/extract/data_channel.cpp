@@ -6,7 +6,7 @@
 #include "archive/block_format.h"
 #include "archive/volumes.h"
 #include "crypt/block_cipher.h"
-#include "ui/log.h"
+#include "report/log.h"
 #include "util/crc32.h"
 #include "util/memory.h"
 
@@ -20,43 +20,66 @@ constexpr uint32_t kMaxWrite = 0x40000000;  // one system write at most
 
 }  // namespace
 
-void DataChannel::Reset() {
-  memoryOutput = false;
-  memoryCursor = nullptr;
-  memoryRoom = 0;
-  packedRemaining = 0;
-  noOutput = false;
-  unpackOnly = false;
-  source = nullptr;
-  destination = nullptr;
-  checkHeader = nullptr;
-  continuesInNextVolume = false;
-  volumeSwitchFailed = false;
-  archiveLength = 0;
-  packedRead = 0;
-  unpackedCrc = kCrcInit;
-  packedCrc = kCrcInit;
-  fileCipherVersion = 0;
-}
-
-void DataChannel::SetEndpoints(ArchiveFile* newSource, DiskFile* newDestination) {
-  if (newSource != nullptr) source = newSource;
-  if (newDestination != nullptr) destination = newDestination;
-}
-
-void DataChannel::SetDecryption(const char* password, uint32_t version, bool variant36,
-                                const uint8_t* salt) {
-  bool hasPassword = password != nullptr && password[0] != '\0';
-  fileCipherVersion = hasPassword ? version : 0;
-  if (hasPassword && version >= kVersionLz && cipher != nullptr) {
-    cipher->SetKey(password, salt, variant36);
+void DataChannel::Begin(const ChannelEntry& entry) {
+  source_ = entry.source;
+  header_ = entry.header;
+  destination_ = entry.destination;
+  memoryOutput_ = entry.toMemory;
+  memoryCursor_ = entry.memory;
+  memorySize_ = memoryRoom_ = entry.toMemory ? entry.memorySize : 0;
+  noOutput_ = entry.noOutput;
+  unpackOnly_ = entry.unpackOnly;
+  volumeSwitchFailed_ = false;
+  packedRemaining_ = entry.packedSize;
+  packedRead_ = 0;
+  unpackedCrc_ = kCrcInit;
+  packedCrc_ = kCrcInit;
+  cipherVersion_ = 0;
+  continuesInNextVolume_ = false;
+  if (source_ == nullptr && header_ == nullptr) return;
+  const FileBlock& header = Header();
+  const uint16_t flags = header.start.flags;
+  continuesInNextVolume_ = (flags & kFileContinuesInNext) != 0;
+  const bool hasPassword = entry.password != nullptr && entry.password[0] != '\0';
+  if (!(flags & kFileEncrypted) || !hasPassword) return;
+  cipherVersion_ = header.version;
+  if (header.version >= kVersionLz && cipher_ != nullptr) {
+    cipher_->SetKey(entry.password, (flags & kFileSalt) ? header.salt : nullptr,
+                    header.version >= kVersionLzAlt);
   }
 }
 
-void DataChannel::SetMemoryOutput(uint8_t* buffer, uint32_t size) {
-  memoryOutput = true;
-  memoryCursor = buffer;
-  memoryRoom = size;
+void DataChannel::End() {
+  source_ = nullptr;
+  header_ = nullptr;
+  destination_ = nullptr;
+  memoryOutput_ = false;
+  memoryCursor_ = nullptr;
+  memorySize_ = memoryRoom_ = 0;
+  noOutput_ = unpackOnly_ = false;
+  continuesInNextVolume_ = volumeSwitchFailed_ = false;
+  packedRemaining_ = packedRead_ = 0;
+  unpackedCrc_ = packedCrc_ = kCrcInit;
+  cipherVersion_ = 0;
+}
+
+const FileBlock& DataChannel::Header() const {
+  return header_ != nullptr ? *header_ : source_->fileHeader;
+}
+
+bool DataChannel::ContinueInNextVolume() {
+  if (!OpenNextVolume(*source_)) {
+    volumeSwitchFailed_ = true;
+    return false;
+  }
+  // The archive now stands at the data of the entry's next part.
+  const FileBlock& next = Header();
+  packedRemaining_ = next.packedSize > static_cast<uint64_t>(INT64_MAX)
+                         ? INT64_MAX
+                         : static_cast<int64_t>(next.packedSize);
+  packedCrc_ = kCrcInit;
+  continuesInNextVolume_ = (next.start.flags & kFileContinuesInNext) != 0;
+  return true;
 }
 
 int DataChannel::ReadPacked(uint8_t* buffer, int count) {
@@ -66,47 +89,43 @@ int DataChannel::ReadPacked(uint8_t* buffer, int count) {
   uint8_t* p = buffer;
   while (count > 0) {
     int n = count;
-    if (packedRemaining < n) n = packedRemaining > 0 ? static_cast<int>(packedRemaining) : 0;
-    if (source == nullptr || !source->IsOpen()) return -1;
-    int result = source->Read(p, static_cast<uint32_t>(n));
+    if (packedRemaining_ < n) n = packedRemaining_ > 0 ? static_cast<int>(packedRemaining_) : 0;
+    if (source_ == nullptr || !source_->IsOpen()) return -1;
+    int result = source_->Read(p, static_cast<uint32_t>(n));
     if (result < 0) {
       failed = true;
       break;
     }
-    const FileBlock& header = checkHeader != nullptr ? *checkHeader : source->fileHeader;
-    if (header.start.flags & kFileContinuesInNext) packedCrc = Crc32Update(packedCrc, p, result);
-    packedRead += result;
+    if (Header().start.flags & kFileContinuesInNext) packedCrc_ = Crc32Update(packedCrc_, p, result);
+    packedRead_ += result;
     total += result;
     p += result;
     count -= result;
-    packedRemaining -= result;
-    if (packedRemaining == 0 && continuesInNextVolume) {
-      if (!OpenNextVolume(*source, this)) {
-        volumeSwitchFailed = true;
-        return -1;
-      }
+    packedRemaining_ -= result;
+    if (packedRemaining_ == 0 && continuesInNextVolume_) {
+      if (!ContinueInNextVolume()) return -1;
       continue;
     }
     break;  // a short read is returned as it is
   }
-  if (source != nullptr) {
-    ShowProgress(static_cast<uint64_t>(archiveLength),
-                 static_cast<uint64_t>(source->currentBlockPosition + packedRead));
+  if (source_ != nullptr) {
+    ShowProgress(static_cast<uint64_t>(archiveLength_),
+                 static_cast<uint64_t>(source_->currentBlockPosition + packedRead_));
   }
   int result = -1;
   if (!failed) {
     result = total;
-    if (fileCipherVersion != 0 && total > 0) {
+    if (cipherVersion_ != 0 && total > 0) {
       // Whole cipher blocks only: the last read of an entry is decrypted
       // rounded up to 16 bytes, never beyond the room the caller gave.
       int length = (total + kCipherBlock - 1) / kCipherBlock * kCipherBlock;
       if (length > requested) length = requested / kCipherBlock * kCipherBlock;
       // Without a cipher encrypted data cannot be read: handing on the
       // ciphertext would pass it off as the entry's contents.
-      if (cipher == nullptr) {
+      if (cipher_ == nullptr) {
         result = -1;
       } else {
-        cipher->DecryptBlocks(buffer, length);
+        cipher_->DecryptBlocks(buffer, length);
       }
     }
   }
@@ -115,20 +134,20 @@ int DataChannel::ReadPacked(uint8_t* buffer, int count) {
 }
 
 void DataChannel::WriteUnpacked(const uint8_t* data, size_t size) {
-  if (memoryOutput) {
-    if (size <= memoryRoom) {
-      if (size != 0) memcpy(memoryCursor, data, size);
-      memoryCursor += size;
-      memoryRoom -= static_cast<uint32_t>(size);
+  if (memoryOutput_) {
+    if (size <= memoryRoom_) {
+      if (size != 0) memcpy(memoryCursor_, data, size);
+      memoryCursor_ += size;
+      memoryRoom_ -= static_cast<uint32_t>(size);
     }
-  } else if (!noOutput && destination != nullptr) {
+  } else if (!noOutput_ && destination_ != nullptr) {
     for (size_t done = 0; done < size;) {
       uint32_t piece = size - done > kMaxWrite ? kMaxWrite : static_cast<uint32_t>(size - done);
-      destination->Write(data + done, piece);
+      destination_->Write(data + done, piece);
       done += piece;
     }
   }
-  if (!unpackOnly) unpackedCrc = Crc32Update(unpackedCrc, data, size);
+  if (!unpackOnly_) unpackedCrc_ = Crc32Update(unpackedCrc_, data, size);
   BreakCheck();
 }
 

@@ -6,7 +6,7 @@
 #include "archive/block_format.h"
 #include "archive/volumes.h"
 #include "extract/file_entry.h"
-#include "shell/errors.h"
+#include "report/errors.h"
 #include "util/paths.h"
 
 using namespace tav;
@@ -14,14 +14,8 @@ using namespace tav;
 Extractor::Extractor() : decompressor(channel) {
   archiveName[0] = '\0';
   archiveNameWide[0] = 0;
-  password[0] = '\0';
   outputName[0] = '\0';
   outputNameWide[0] = 0;
-}
-
-Extractor::~Extractor() {
-  volatile char* p = password;
-  for (int i = 0; i < kMaxPassword; ++i) p[i] = 0;
 }
 
 void RunExtraction(Extractor& extractor, ExtractionSettings& settings) {
@@ -35,7 +29,8 @@ void RunExtraction(Extractor& extractor, ExtractionSettings& settings) {
 }
 
 void ExtractOneArchive(Extractor& extractor, ExtractionSettings& settings) {
-  ArchiveFile archive(&settings);
+  ArchiveFile archive(&settings.keys);
+  archive.openShared = settings.openShared;
   if (!archive.OpenOrReport(extractor.archiveName, extractor.archiveNameWide)) {
     SetExitCode(kExitOpen);
     return;
@@ -47,12 +42,9 @@ void ExtractOneArchive(Extractor& extractor, ExtractionSettings& settings) {
   // A wrong password for encrypted headers has closed it.
   if (!archive.IsOpen()) return;
 
-  extractor.channel.archiveLength = archive.Length();
-  if (settings.password[0] != '\0') {
-    std::memcpy(extractor.password, settings.password, sizeof(extractor.password));
-    extractor.password[kMaxPassword - 1] = '\0';
-  }
-  extractor.channel.continuesInNextVolume = false;
+  extractor.archiveLength = archive.Length();
+  extractor.channel.SetProgressTotal(extractor.archiveLength);
+  extractor.entryContinues = false;
   extractor.lastFileDone = false;
   extractor.stopAtNextFile = false;
   for (;;) {
@@ -60,14 +52,14 @@ void ExtractOneArchive(Extractor& extractor, ExtractionSettings& settings) {
     if (!ProcessBlock(extractor, settings, archive, headerSize)) break;
   }
   // The channel must not keep pointing at an archive object that is gone.
-  extractor.channel.source = nullptr;
+  extractor.channel.End();
 }
 
 bool ProcessBlock(Extractor& extractor, ExtractionSettings& settings, ArchiveFile& archive,
                   size_t headerSize) {
   if (headerSize == 0) {
-    if (!extractor.channel.continuesInNextVolume) return false;
-    if (!OpenNextVolume(archive, nullptr)) {
+    if (!extractor.entryContinues) return false;
+    if (!OpenNextVolume(archive)) {
       SetExitCode(kExitWarning);
       return false;
     }
@@ -89,7 +81,7 @@ bool ProcessBlock(Extractor& extractor, ExtractionSettings& settings, ArchiveFil
       return true;
     case kBlockEnd:
       if (!(archive.endHeader.start.flags & kEndNextVolume)) return false;
-      if (!OpenNextVolume(archive, nullptr)) {
+      if (!OpenNextVolume(archive)) {
         SetExitCode(kExitWarning);
         return false;
       }

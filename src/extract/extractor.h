@@ -19,8 +19,6 @@ class ArchiveFile;
 class Extractor {
  public:
   Extractor();
-  // The password never outlives the run.
-  ~Extractor();
   Extractor(const Extractor&) = delete;
   Extractor& operator=(const Extractor&) = delete;
 
@@ -29,11 +27,12 @@ class Extractor {
 
   char archiveName[kMaxPath];
   wchar16 archiveNameWide[kMaxPath];
-  char password[kMaxPassword];
   uint32_t filesExtracted = 0;  // folders and files attempted in the whole run
   bool lastFileDone = false;    // the last file entry produced a finished folder or file
   bool stopAtNextFile = false;  // an authenticity block was seen: the next file ends the archive
   bool passwordRefused = false;
+  int64_t archiveLength = 0;    // of the archive being read
+  bool entryContinues = false;  // the last file entry goes on in the next volume
   char outputName[kMaxPath];
   wchar16 outputNameWide[kMaxPath];  // empty unless the entry has a Unicode name
 };

@@ -9,10 +9,10 @@
 #include "extract/output_file.h"
 #include "extract/selection.h"
 #include "res/string_ids.h"
-#include "shell/errors.h"
-#include "ui/log.h"
-#include "ui/prompts.h"
-#include "ui/texts.h"
+#include "report/errors.h"
+#include "report/log.h"
+#include "report/prompts.h"
+#include "report/texts.h"
 #include "util/charset.h"
 #include "util/crc32.h"
 #include "util/fs.h"
@@ -23,7 +23,6 @@ using namespace tav;
 
 namespace {
 
-constexpr uint32_t kPasswordForData = 1;
 constexpr uint32_t kPresetRatio = 2048;  // packed bytes can hardly unpack to more
 constexpr uint64_t kPresetLimit = 100000000;
 
@@ -172,20 +171,18 @@ int64_t DataStart(const ArchiveFile& archive, size_t headerSize) {
   return start;
 }
 
-void PrepareChannel(Extractor& x, ArchiveFile& archive, DiskFile* out, const EntryPlan& plan) {
-  const FileBlock& header = archive.fileHeader;
-  const uint16_t flags = header.start.flags;
-  DataChannel& channel = x.channel;
-  channel.packedRead = 0;
-  channel.unpackedCrc = kCrcInit;
-  channel.packedCrc = kCrcInit;
-  channel.SetDecryption(x.password, (flags & kFileEncrypted) ? header.version : 0,
-                        header.version >= kVersionLzAlt,
-                        (flags & kFileSalt) ? header.salt : nullptr);
-  channel.packedRemaining = ClampToInt64(header.packedSize);
-  channel.SetEndpoints(&archive, out);
-  channel.noOutput = plan.noOutput;
-  channel.unpackOnly = plan.unpackOnly;
+void BeginChannel(Extractor& x, const ExtractionSettings& settings, ArchiveFile& archive,
+                  DiskFile* out, const EntryPlan& plan) {
+  ChannelEntry entry;
+  entry.source = &archive;
+  // No header of its own: after a volume switch the archive's current
+  // header is the entry's next part.
+  entry.packedSize = ClampToInt64(archive.fileHeader.packedSize);
+  entry.password = settings.keys.password.Text();
+  entry.destination = out;
+  entry.noOutput = plan.noOutput;
+  entry.unpackOnly = plan.unpackOnly;
+  x.channel.Begin(entry);
 }
 
 // The file's length is set ahead when the sizes are plausible: it keeps the
@@ -194,8 +191,7 @@ bool ShouldPresetLength(const Extractor& x, const ArchiveFile& archive, const En
   const FileBlock& header = archive.fileHeader;
   if (plan.noOutput || archive.brokenHeader) return false;
   if (header.packedSize <= header.unpackedSize / kPresetRatio) return false;
-  return header.unpackedSize < kPresetLimit ||
-         x.channel.archiveLength > ClampToInt64(header.packedSize);
+  return header.unpackedSize < kPresetLimit || x.archiveLength > ClampToInt64(header.packedSize);
 }
 
 void TransferData(Extractor& x, ArchiveFile& archive) {
@@ -215,7 +211,7 @@ bool CheckData(Extractor& x, const ArchiveFile& archive, const char* name) {
   // After a volume switch the current header is the entry's last part,
   // whose CRC field covers the whole file.
   const FileBlock& header = archive.fileHeader;
-  if (!x.channel.volumeSwitchFailed && ~x.channel.unpackedCrc == header.dataCrc) return true;
+  if (x.channel.DataMatches(header.dataCrc)) return true;
   bool encrypted = (header.start.flags & kFileEncrypted) != 0;
   LogError(LoadText(encrypted ? kMsgEncryptedCrcFailed : kMsgCrcFailed), name);
   SetExitCode(kExitCrc);
@@ -239,8 +235,7 @@ bool ExtractFileEntry(Extractor& x, ExtractionSettings& settings, ArchiveFile& a
   if (flags & kFileVersionSuffix) plan.matched = false;
   archive.NormaliseAttributes();
 
-  x.channel.continuesInNextVolume = (flags & kFileContinuesInNext) != 0;
-  x.channel.volumeSwitchFailed = false;
+  x.entryContinues = (flags & kFileContinuesInNext) != 0;
   archive.Seek(DataStart(archive, headerSize), 0);
 
   if (!plan.matched) {
@@ -252,13 +247,10 @@ bool ExtractFileEntry(Extractor& x, ExtractionSettings& settings, ArchiveFile& a
   }
   if (!ReportFile(plan.name, plan.unpackOnly)) return false;
 
-  if ((flags & kFileEncrypted) && x.password[0] == '\0') {
-    AskPassword(kPasswordForData, plan.name, x.password, kMaxPassword);
-    if (x.password[0] == '\0') {
-      LogError(LoadText(kMsgWrongPassword), plan.name);
-      x.passwordRefused = true;
-      return false;
-    }
+  if ((flags & kFileEncrypted) && !settings.keys.ObtainPassword(kPasswordForData, plan.name)) {
+    LogError(LoadText(kMsgWrongPassword), plan.name);
+    x.passwordRefused = true;
+    return false;
   }
   BuildOutputNames(x, settings, plan);
   plan.extract = !plan.unpackOnly && !(flags & kFileContinuedFromPrev);
@@ -306,7 +298,7 @@ bool ExtractFileEntry(Extractor& x, ExtractionSettings& settings, ArchiveFile& a
       if (out.IsDeviceOrPipe()) FatalWrite(x.outputName);
       ++x.filesExtracted;
     }
-    PrepareChannel(x, archive, &out, plan);
+    BeginChannel(x, settings, archive, &out, plan);
     bool preset = ShouldPresetLength(x, archive, plan);
     if (preset) out.TruncateAt(ClampToInt64(header.unpackedSize));
     TransferData(x, archive);
@@ -323,9 +315,11 @@ bool ExtractFileEntry(Extractor& x, ExtractionSettings& settings, ArchiveFile& a
       x.lastFileDone = true;
     }
     // An output left open (bad data) is deleted with its object.
-    x.channel.destination = nullptr;
+    bool switchFailed = x.channel.VolumeSwitchFailed();
+    x.channel.End();
+    if (switchFailed) return false;
   }
-  if (x.channel.volumeSwitchFailed || !archive.IsOpen()) return false;
+  if (!archive.IsOpen()) return false;
   if (!plan.extract) archive.SkipToNextBlock();
   return true;
 }

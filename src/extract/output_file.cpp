@@ -4,8 +4,8 @@
 
 #include "archive/disk_file.h"
 #include "platform/platform.h"
-#include "shell/errors.h"
-#include "ui/prompts.h"
+#include "report/errors.h"
+#include "report/prompts.h"
 #include "util/compare.h"
 #include "util/fs.h"
 #include "util/paths.h"

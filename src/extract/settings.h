@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "crypt/key_source.h"
 #include "util/grow_array.h"
 #include "util/types.h"
 
@@ -31,15 +32,13 @@ class NameList {
   GrowArray<size_t> starts_;
 };
 
-constexpr int kMaxPassword = 128;
-
 struct ExtractionSettings {
   char command = 'X';          // extract with the archived paths
   NameList fileMasks;          // matched against every archived name
   NameList archiveNames;       // archives to extract, in order
   char destination[kMaxPath] = {};      // prefix of output names; empty: the current folder
   wchar16 destinationWide[kMaxPath] = {};
-  char password[kMaxPassword] = {};     // empty: the first encrypted entry asks
+  KeySource keys;                       // no password: the first encrypted entry asks
   bool restoreSecurity = true;          // apply "ACL" sub-blocks
   bool openShared = false;              // open the archive with write sharing
   int32_t setModificationTime = 1;
@@ -49,11 +48,4 @@ struct ExtractionSettings {
   ExtractionSettings() = default;
   ExtractionSettings(const ExtractionSettings&) = delete;
   ExtractionSettings& operator=(const ExtractionSettings&) = delete;
-  // The password never outlives the record.
-  ~ExtractionSettings() { WipePassword(); }
-
-  void WipePassword() {
-    volatile char* p = password;
-    for (int i = 0; i < kMaxPassword; ++i) p[i] = 0;
-  }
 };

@@ -4,7 +4,7 @@
 
 #include "platform/platform.h"
 #include "shell/dialog_port.h"
-#include "shell/run_state.h"
+#include "report/run_state.h"
 #include "util/charset.h"
 #include "util/compare.h"
 #include "util/fs.h"

@@ -5,7 +5,7 @@
 #include "platform/platform.h"
 #include "res/dialog_ids.h"
 #include "shell/actions.h"
-#include "shell/run_state.h"
+#include "report/run_state.h"
 #include "shell/script_reader.h"
 #include "shell/shortcuts.h"
 #include "util/compare.h"

@@ -1,7 +1,7 @@
 // The messages block: a translation appended to the module file ahead of the
-// attached archive. This file holds what works on bytes alone: the two
-// markers, the unescaping of the raw block, the keys of texts and the lookup
-// of an entry. No state, no file access.
+// attached archive. This file holds what finds and unescapes it: the two
+// markers and the unescaping of the raw block; the keys of texts and the
+// lookup of an entry are report/message_keys.h. No state, no file access.
 //
 // Raw block: a marker line, then lines of the form
 //   xxxxxxxx="value"
@@ -10,14 +10,8 @@
 // so escaped line feeds can stand inside values.
 #pragma once
 
+#include "report/message_keys.h"
 #include "util/types.h"
-
-// Kinds of texts that are translated; the kind is the first character keyed.
-constexpr char kKindString = 's';  // string-table texts
-constexpr char kKindDialog = '$';  // dialog captions and control texts
-
-// The line end of the unescaped block.
-constexpr char kMessageLineEnd = '\x0C';
 
 // The marker that starts a block is 13 bytes long.
 constexpr size_t kMessagesMarkerSize = 13;
@@ -36,17 +30,6 @@ bool IsArchiveMarkerHeadAt(const uint8_t* p);   // needs kArchiveMarkerHeadSize 
 // Unescapes data[0, size) in place up to the first zero byte and terminates
 // the result, so data needs size + 1 bytes. Returns the length of the text.
 size_t UnescapeMessages(uint8_t* data, size_t size);
-
-// The CRC-32 key of kind + context (may be null) + text.
-uint32_t MessageKey(char kind, const char* context, const char* text);
-// "%08x": eight lowercase digits and a terminator.
-void FormatMessageKey(uint32_t key, char out[9]);
-
-// Looks up a key in an unescaped, NUL-terminated block. When there is an
-// entry, writes its value into out (at most outSize - 1 characters, cut at
-// the line's last double quote; a line end of a value without closing quote
-// is dropped) and returns true; the first entry of a key counts.
-bool FindMessageValue(const char* block, const char key[9], char* out, size_t outSize);
 
 // Where the module's search would find the block in a file whose first size
 // bytes are data, or -1: the first messages marker that starts within the

@@ -4,6 +4,7 @@
 
 #include "archive/disk_file.h"
 #include "platform/platform.h"
+#include "report/translation.h"
 #include "ui/message_block.h"
 #include "util/paths.h"
 
@@ -21,19 +22,6 @@ static_assert(kMaxSearchChunks * (kSearchChunk - kSearchOverlap) == kLastMarkerS
 constexpr size_t kBlockSlack = 1024;
 
 constexpr int kFromStart = 0;  // seek origin
-
-constexpr size_t kScaleBufferSize = 512;
-// Percentages past this are taken as this: the scaling multiplies pixel sizes
-// by them in 32-bit arithmetic, which must not overflow.
-constexpr int kMaxPercent = 10000;
-
-struct MessageTable {
-  char* text = nullptr;
-  size_t length = 0;
-  bool rightToLeft = false;
-};
-
-MessageTable g_messages;
 
 // A name without a folder names a file in the module's folder.
 void ResolveModulePath(const char* path, char* out, size_t outSize) {
@@ -86,24 +74,8 @@ void ReadMessagesBlock(const char* modulePath) {
   if (block == nullptr) return;
   int got = file.Read(block, kMaxMessagesBlock);
   if (got < 0) got = 0;
-  g_messages.length = UnescapeMessages(block, static_cast<size_t>(got));
-  g_messages.text = reinterpret_cast<char*>(block);
-}
-
-// The run of decimal digits at the start of text; none gives 0.
-int LeadingNumber(const char* text) {
-  int value = 0;
-  while (*text >= '0' && *text <= '9') {
-    value = value * 10 + (*text++ - '0');
-    if (value > kMaxPercent) value = kMaxPercent;
-  }
-  return value;
-}
-
-void DetectLayout() {
-  char layout[8];
-  Translate("LTR", layout, sizeof(layout), "LTR", kKindDialog);
-  g_messages.rightToLeft = strcmp(layout, "RTL") == 0;
+  size_t length = UnescapeMessages(block, static_cast<size_t>(got));
+  InstallMessages(reinterpret_cast<char*>(block), length);
 }
 
 }  // namespace
@@ -111,46 +83,7 @@ void DetectLayout() {
 void LoadMessages(const char* modulePath) {
   FreeMessages();
   ReadMessagesBlock(modulePath);
-  DetectLayout();
 }
-
-void FreeMessages() {
-  plat::HeapRelease(g_messages.text);
-  g_messages = MessageTable();
-}
-
-bool HasMessages() { return g_messages.text != nullptr; }
-
-void Translate(const char* text, char* out, size_t outSize, const char* context, char kind) {
-  if (outSize == 0) return;
-  if (g_messages.text != nullptr) {
-    char key[9];
-    FormatMessageKey(MessageKey(kind, context, text), key);
-    // The value goes into out only after the key is made, so that text and
-    // out may be one buffer.
-    if (FindMessageValue(g_messages.text, key, out, outSize)) return;
-  }
-  if (out == text) return;
-  size_t length = strlen(text);
-  if (length > outSize - 1) length = outSize - 1;
-  memmove(out, text, length);
-  out[length] = 0;
-}
-
-DialogScale GetDialogScale(const char* dialogName) {
-  char value[kScaleBufferSize];
-  Translate("", value, sizeof(value), dialogName, kKindDialog);
-  DialogScale scale;
-  const char* star = strchr(value, '*');
-  if (star != nullptr) {
-    scale.x = LeadingNumber(value);
-    scale.y = LeadingNumber(star + 1);
-  }
-  scale.scaled = scale.x != 100 || scale.y != 100;
-  return scale;
-}
-
-bool MessagesRightToLeft() { return g_messages.rightToLeft; }
 
 int64_t FindMessagesBlock(const char* path) {
   DiskFile file;

@@ -1,10 +1,16 @@
 // Dynamic memory from the process heap, not zero-filled. The checked forms
-// end the process through the fatal memory error (message 107, exit code 8)
-// on failure, so they never return null. A request of 0 bytes yields a
+// never return null: on failure they call the memory failure handler, which
+// the reporting layer sets to its fatal memory error (message 107, exit code
+// 8); a program without that layer (a decoder's fuzz target) ends with exit
+// code 8 and no message. A request of 0 bytes yields a
 // valid block like any other.
 #pragma once
 
 #include "util/types.h"
+
+// Must not return: it ends the process.
+using MemoryFailureHandler = void (*)();
+void SetMemoryFailureHandler(MemoryFailureHandler handler);
 
 void* AllocChecked(size_t size);
 void* ResizeChecked(void* p, size_t size);  // resize of null allocates

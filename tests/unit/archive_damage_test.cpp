@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "archive/archive_file.h"
-#include "archive/comment.h"
+#include "extract/comment.h"
 #include "archive_fixture.h"
 
 using testarc::Entry;

@@ -6,7 +6,7 @@
 
 #include "crypt/block_cipher.h"
 #include "platform/platform.h"
-#include "ui/log.h"
+#include "report/log.h"
 #include "archive_fixture.h"
 #include "fake_cipher.h"
 
@@ -452,16 +452,14 @@ TEST_F(ArchiveTest, DirectoryVolumeLabelAndAttributes) {
   }
 }
 
-TEST_F(ArchiveTest, SettingsPassedOrOwn) {
+TEST_F(ArchiveTest, KeysPassedOrOwn) {
   ArchiveFile own;
-  ASSERT_NE(own.settings, nullptr);
-  EXPECT_EQ(own.settings->command, 'X');
+  ASSERT_NE(own.keys, nullptr);
+  EXPECT_TRUE(own.keys->password.IsEmpty());
   EXPECT_FALSE(own.openShared);
-  ExtractionSettings settings;
-  settings.openShared = true;
-  ArchiveFile shared(&settings);
-  EXPECT_EQ(shared.settings, &settings);
-  EXPECT_TRUE(shared.openShared);
+  KeySource keys;
+  ArchiveFile passed(&keys);
+  EXPECT_EQ(passed.keys, &keys);
 }
 
 // ---- Encrypted headers, through a stand-in cipher ---------------------------
@@ -491,9 +489,9 @@ class EncryptedArchiveTest : public ArchiveTest {
 };
 
 TEST_F(EncryptedArchiveTest, ReadsWithThePresetPassword) {
-  ExtractionSettings settings;
-  strcpy(settings.password, "secret");
-  ArchiveFile a(&settings);
+  KeySource keys;
+  keys.password.Set("secret");
+  ArchiveFile a(&keys);
   ASSERT_TRUE(OpenEncrypted(a, EncryptedArchive("secret")));
   EXPECT_TRUE(a.encryptedHeaders);
   ASSERT_EQ(a.ReadNextHeader(), 42u);
@@ -513,9 +511,9 @@ TEST_F(EncryptedArchiveTest, ReadsWithThePresetPassword) {
 }
 
 TEST_F(EncryptedArchiveTest, Version36SelectsTheKeyVariant) {
-  ExtractionSettings settings;
-  strcpy(settings.password, "pw");
-  ArchiveFile a(&settings);
+  KeySource keys;
+  keys.password.Set("pw");
+  ArchiveFile a(&keys);
   ASSERT_TRUE(OpenEncrypted(a, EncryptedArchive("pw", 36)));
   ASSERT_GT(a.ReadNextHeader(), 0u);
   EXPECT_TRUE(cipher.lastVariant36);
@@ -526,9 +524,9 @@ TEST_F(EncryptedArchiveTest, AHeaderOf20BytesTakes40) {
   ASSERT_EQ(odd.size(), 20u);
   std::string bytes = testarc::kMarker + testarc::MainBlock(0x0080) + Encrypted(odd, "", "pw", 1) +
                       Encrypted(testarc::EndBlock(), "", "pw", 2);
-  ExtractionSettings settings;
-  strcpy(settings.password, "pw");
-  ArchiveFile a(&settings);
+  KeySource keys;
+  keys.password.Set("pw");
+  ArchiveFile a(&keys);
   ASSERT_TRUE(OpenEncrypted(a, bytes));
   EXPECT_EQ(a.ReadNextHeader(), 20u);
   EXPECT_EQ(a.nextBlockPosition - a.currentBlockPosition, 8 + 32);
@@ -552,9 +550,9 @@ TEST_F(EncryptedArchiveTest, WrongPasswordClosesTheArchive) {
     SCOPED_TRACE(wrong);
     g_errors.exitCode = 0;
     ui.lines.clear();
-    ExtractionSettings settings;
-    strcpy(settings.password, wrong.c_str());
-    ArchiveFile a(&settings);
+    KeySource keys;
+    keys.password.Set(wrong.c_str());
+    ArchiveFile a(&keys);
     EXPECT_TRUE(OpenEncrypted(a, bytes));  // found by the look-ahead
     EXPECT_FALSE(a.IsOpen());
     EXPECT_TRUE(a.brokenHeader);
@@ -582,9 +580,9 @@ TEST_F(EncryptedArchiveTest, EndBlockWithAZeroTail) {
   Entry file = testarc::File("f.txt", "data");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ExtractionSettings settings;
-    strcpy(settings.password, "pw");
-    ArchiveFile a(&settings);
+    KeySource keys;
+    keys.password.Set("pw");
+    ArchiveFile a(&keys);
     ASSERT_TRUE(OpenEncrypted(a, testarc::kMarker + testarc::MainBlock(0x0080) +
                                      Encrypted(testarc::Header(file), file.payload, "pw", 9) +
                                      c.endBlock));

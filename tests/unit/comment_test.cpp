@@ -1,4 +1,5 @@
-#include "archive/comment.h"
+#include "extract/comment.h"
+#include "extract/sub_block.h"
 
 #include <gtest/gtest.h>
 
@@ -154,9 +155,9 @@ TEST_F(CommentTest, PayloadCutByAMissingVolume) {
 TEST_F(CommentTest, EncryptedPayloadWithoutCipher) {
   Entry encrypted = testarc::Comment("0123456789abcdef");
   encrypted.flags = 0x0004;
-  ExtractionSettings settings;
-  strcpy(settings.password, "secret");
-  ArchiveFile a(&settings);
+  KeySource keys;
+  keys.password.Set("secret");
+  ArchiveFile a(&keys);
   ASSERT_TRUE(Open(a, ArchiveBytes({testarc::Block(encrypted), file})));
   GrowArray<uint8_t> text;
   EXPECT_FALSE(ReadArchiveComment(a, &text));
@@ -238,9 +239,9 @@ TEST_F(CommentTest, ArchiveClosedByAWrongPassword) {
   std::string header = testarc::Header(testarc::File("x.txt", "abc"));
   std::string bytes = testarc::kMarker + testarc::MainBlock(0x0082) + std::string(8, '\0') +
                       FakeCipher::Encrypt(header, "right", salt) + "abc";
-  ExtractionSettings settings;
-  strcpy(settings.password, "wrong");
-  ArchiveFile a(&settings);
+  KeySource keys;
+  keys.password.Set("wrong");
+  ArchiveFile a(&keys);
   a.headerCipher = &cipher;
   ASSERT_TRUE(Open(a, bytes));
   EXPECT_TRUE(a.comment);

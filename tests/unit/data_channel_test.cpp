@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "archive/archive_file.h"
@@ -21,10 +22,11 @@ class DataChannelTest : public ArchiveTest {
     if (archive.IsOpen()) archive.Close();
     ASSERT_TRUE(Open(archive, ArchiveBytes({testarc::Block(e), testarc::EndBlock()})));
     ASSERT_GT(archive.ReadNextHeader(), 0u);
-    channel.Reset();
-    channel.SetEndpoints(&archive, nullptr);
-    channel.packedRemaining = static_cast<int64_t>(payload.size());
-    channel.archiveLength = archive.Length();
+    entry = ChannelEntry();
+    entry.source = &archive;
+    entry.packedSize = static_cast<int64_t>(payload.size());
+    channel.SetProgressTotal(archive.Length());
+    channel.Begin(entry);
   }
   std::string Read(int count) {
     std::string buffer(static_cast<size_t>(count) + 16, '\0');
@@ -39,33 +41,35 @@ class DataChannelTest : public ArchiveTest {
   }
 
   ArchiveFile archive;
+  ChannelEntry entry;
   DataChannel channel;
 };
 
-TEST_F(DataChannelTest, ResetGivesTheStartValues) {
-  channel.memoryOutput = channel.noOutput = channel.unpackOnly = true;
-  channel.packedRemaining = channel.packedRead = channel.archiveLength = 9;
-  channel.unpackedCrc = channel.packedCrc = channel.fileCipherVersion = 7;
-  channel.continuesInNextVolume = channel.volumeSwitchFailed = true;
+// Every pass starts afresh, whatever the one before left; End lets go of the
+// endpoints but keeps the cipher.
+TEST_F(DataChannelTest, BeginStartsAfreshEndLetsGo) {
   FakeFileCipher cipher;
-  channel.cipher = &cipher;
-  channel.Reset();
-  EXPECT_FALSE(channel.memoryOutput || channel.noOutput || channel.unpackOnly);
-  EXPECT_FALSE(channel.continuesInNextVolume || channel.volumeSwitchFailed);
-  EXPECT_EQ(channel.packedRemaining + channel.packedRead + channel.archiveLength, 0);
-  EXPECT_EQ(channel.unpackedCrc, kCrcInit);
-  EXPECT_EQ(channel.packedCrc, kCrcInit);
-  EXPECT_EQ(channel.fileCipherVersion, 0u);
-  EXPECT_EQ(channel.source, nullptr);
-  EXPECT_EQ(channel.cipher, &cipher);  // the cipher is the channel's for good
-}
-
-TEST_F(DataChannelTest, EndpointsReplaceOnlyWhatIsGiven) {
-  DiskFile out;
-  channel.SetEndpoints(&archive, &out);
-  channel.SetEndpoints(nullptr, nullptr);
-  EXPECT_EQ(channel.source, &archive);
-  EXPECT_EQ(channel.destination, &out);
+  channel.SetCipher(&cipher);
+  const uint8_t salt[8] = {};
+  Prepare(FakeCipher::Encrypt("sixteen bytes!!!", "pw", salt, false), 0x0004);  // encrypted
+  archive.fileHeader.version = 29;
+  entry.password = "pw";
+  channel.Begin(entry);
+  EXPECT_EQ(channel.CipherVersion(), 29u);
+  EXPECT_EQ(Read(16), "sixteen bytes!!!");
+  Write("abc");
+  EXPECT_EQ(channel.PackedRead(), 16);
+  channel.End();
+  EXPECT_EQ(Read(16), "<failed>");  // no source any more
+  EXPECT_EQ(channel.PackedRead(), 0);
+  EXPECT_EQ(channel.UnpackedCrc(), kCrcInit);
+  EXPECT_EQ(channel.PackedCrc(), kCrcInit);
+  EXPECT_EQ(channel.CipherVersion(), 0u);
+  EXPECT_FALSE(channel.VolumeSwitchFailed());
+  Prepare("plain");
+  EXPECT_EQ(channel.CipherVersion(), 0u);
+  EXPECT_EQ(Read(16), "plain");  // the cipher stays, unused
+  EXPECT_EQ(cipher.lengths, std::vector<int>({16}));
 }
 
 TEST_F(DataChannelTest, ZeroByteReadOnlyReportsProgress) {
@@ -74,8 +78,8 @@ TEST_F(DataChannelTest, ZeroByteReadOnlyReportsProgress) {
   size_t progress = ui.progress.size();
   EXPECT_EQ(Read(0), "");
   EXPECT_EQ(archive.Tell(), before);
-  EXPECT_EQ(channel.packedRead, 0);
-  EXPECT_EQ(channel.packedRemaining, 10);
+  EXPECT_EQ(channel.PackedRead(), 0);
+  EXPECT_EQ(channel.PackedRemaining(), 10);
   EXPECT_EQ(ui.progress.size(), progress + 1);
 }
 
@@ -84,8 +88,8 @@ TEST_F(DataChannelTest, ReadsStopAtThePackedSize) {
   EXPECT_EQ(Read(4), "0123");
   EXPECT_EQ(Read(64), "456789");
   EXPECT_EQ(Read(64), "");  // exhausted
-  EXPECT_EQ(channel.packedRead, 10);
-  EXPECT_EQ(channel.packedRemaining, 0);
+  EXPECT_EQ(channel.PackedRead(), 10);
+  EXPECT_EQ(channel.PackedRemaining(), 0);
   // Progress counts from the block's position in the archive.
   EXPECT_EQ(ui.progress.back(),
             (archive.currentBlockPosition + 10) * 100 / static_cast<uint64_t>(archive.Length()));
@@ -95,8 +99,6 @@ TEST_F(DataChannelTest, ClosedSourceFails) {
   Prepare("0123456789");
   archive.Close();
   EXPECT_EQ(Read(16), "<failed>");
-  channel.source = nullptr;
-  EXPECT_EQ(Read(16), "<failed>");
 }
 
 // The packed CRC belongs to a part that goes on in the next volume: its
@@ -105,36 +107,42 @@ TEST_F(DataChannelTest, PackedCrcOnlyForPartsThatContinue) {
   for (uint16_t flags : {0x0000, 0x0002}) {
     SCOPED_TRACE(flags);
     Prepare("packed bytes", flags);
-    EXPECT_EQ(Read(64), "packed bytes");
-    EXPECT_EQ(channel.packedCrc, flags ? Register("packed bytes") : kCrcInit);
+    // Short of the part's end: a part that continues would switch there.
+    EXPECT_EQ(Read(6), "packed");
+    EXPECT_EQ(channel.PackedCrc(), flags ? Register("packed") : kCrcInit);
   }
-  // A check header given to the channel decides instead of the file header.
+  // A header given with the entry decides instead of the file header.
   Prepare("packed bytes", 0x0002);
   FileBlock sub;
   ClearFileBlock(&sub);
-  channel.checkHeader = &sub;
-  Read(64);
-  EXPECT_EQ(channel.packedCrc, kCrcInit);
+  entry.header = &sub;
+  channel.Begin(entry);
+  Read(6);
+  EXPECT_EQ(channel.PackedCrc(), kCrcInit);
 }
 
 TEST_F(DataChannelTest, MissingNextVolumeFailsTheRead) {
   Prepare("first part", 0x0002);
-  channel.continuesInNextVolume = true;
   EXPECT_EQ(Read(64), "<failed>");
-  EXPECT_TRUE(channel.volumeSwitchFailed);
+  EXPECT_TRUE(channel.VolumeSwitchFailed());
+  // Even data that matches its CRC field is not the entry's.
+  EXPECT_FALSE(channel.DataMatches(~kCrcInit));
   EXPECT_EQ(Errors(), Lines({"The required volume is absent"}));
   EXPECT_TRUE(archive.IsOpen());
 }
 
 TEST_F(DataChannelTest, MemoryOutputDropsABlockThatDoesNotFit) {
   uint8_t memory[9] = {};
-  channel.SetMemoryOutput(memory, 8);
+  entry.toMemory = true;
+  entry.memory = memory;
+  entry.memorySize = 8;
+  channel.Begin(entry);
   Write("abcde");
   Write("FGHI");  // 4 bytes, 3 left: dropped whole
   Write("xyz");
   EXPECT_EQ(std::string(reinterpret_cast<char*>(memory), 8), "abcdexyz");
-  EXPECT_EQ(channel.memoryRoom, 0u);
-  EXPECT_EQ(channel.unpackedCrc, Register("abcdeFGHIxyz"));  // the dropped block counts
+  EXPECT_EQ(channel.MemoryDelivered(), 8u);
+  EXPECT_EQ(channel.UnpackedCrc(), Register("abcdeFGHIxyz"));  // the dropped block counts
 }
 
 TEST_F(DataChannelTest, OutputModes) {
@@ -150,14 +158,15 @@ TEST_F(DataChannelTest, OutputModes) {
     std::string path = dir.File("out.bin");
     DiskFile out;
     ASSERT_TRUE(out.Create(path.c_str(), nullptr));
-    channel.Reset();
-    channel.SetEndpoints(nullptr, &out);
-    channel.noOutput = c.noOutput;
-    channel.unpackOnly = c.unpackOnly;
+    entry = ChannelEntry();
+    entry.destination = &out;
+    entry.noOutput = c.noOutput;
+    entry.unpackOnly = c.unpackOnly;
+    channel.Begin(entry);
     Write("data");
     ASSERT_TRUE(out.Close());
     EXPECT_EQ(ReadWholeFile(path), c.written);
-    EXPECT_EQ(channel.unpackedCrc, c.crcCounted ? Register("data") : kCrcInit);
+    EXPECT_EQ(channel.UnpackedCrc(), c.crcCounted ? Register("data") : kCrcInit);
   }
 }
 
@@ -176,51 +185,72 @@ TEST_F(DataChannelTest, CopyStoredWritesAtMostTheSizeAndReadsAll) {
     std::string path = dir.File("copy" + std::to_string(opened) + ".bin");
     DiskFile out;
     ASSERT_TRUE(out.Create(path.c_str(), nullptr));
-    channel.SetEndpoints(nullptr, &out);
+    entry.destination = &out;
+    channel.Begin(entry);
     channel.CopyStored(c.size);
     ASSERT_TRUE(out.Close());
     EXPECT_EQ(ReadWholeFile(path), c.written);
-    EXPECT_EQ(channel.packedRemaining, 0);
-    EXPECT_EQ(channel.unpackedCrc, Register(c.written));
+    EXPECT_EQ(channel.PackedRemaining(), 0);
+    EXPECT_TRUE(channel.DataMatches(~Register(c.written)));
   }
 }
 
-TEST_F(DataChannelTest, DecryptionInWholeBlocks) {
+// The entry's header says what decrypts: the encrypted flag with the
+// version (a version below 29 sets no key), the salt flag, the variant.
+TEST_F(DataChannelTest, DecryptionFollowsTheHeader) {
   const uint8_t salt[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   std::string plain = "twenty plain bytes!!";
   std::string packed = FakeCipher::Encrypt(plain, "pw", salt, true);  // 32 bytes
-  Prepare(packed.substr(0, 20));  // a cut entry: the last read is not whole blocks
   FakeFileCipher cipher;
-  channel.cipher = &cipher;
-  channel.SetDecryption("pw", 36, true, salt);
-  EXPECT_EQ(channel.fileCipherVersion, 36u);
+  channel.SetCipher(&cipher);
+  // A cut entry: the last read is not whole blocks.
+  Prepare(packed.substr(0, 20), 0x0004);
+  archive.fileHeader.start.flags |= 0x0400;  // salt: given here, not in the bytes
+  archive.fileHeader.version = 36;
+  std::memcpy(archive.fileHeader.salt, salt, sizeof(salt));
+  entry.password = "pw";
+  channel.Begin(entry);
+  EXPECT_EQ(channel.CipherVersion(), 36u);
   EXPECT_TRUE(cipher.saltGiven);
   EXPECT_EQ(cipher.inner.lastPassword, "pw");
   EXPECT_TRUE(cipher.inner.lastVariant36);
   EXPECT_EQ(Read(32).substr(0, 16), plain.substr(0, 16));
   // 20 bytes delivered, 32 decrypted: the count rounded up to whole blocks.
   EXPECT_EQ(cipher.lengths, std::vector<int>({32}));
-}
 
-TEST_F(DataChannelTest, DecryptionSwitches) {
-  FakeFileCipher cipher;
-  channel.cipher = &cipher;
-  channel.SetDecryption("", 29, false, nullptr);
-  EXPECT_EQ(channel.fileCipherVersion, 0u);  // no password: no decryption
-  channel.SetDecryption("pw", 0, false, nullptr);
-  EXPECT_EQ(channel.fileCipherVersion, 0u);  // version 0: off
-  channel.SetDecryption("pw", 20, false, nullptr);
-  EXPECT_EQ(channel.fileCipherVersion, 20u);  // recorded, but no key for old versions
-  EXPECT_EQ(cipher.inner.keyings, 0);
-  channel.SetDecryption("pw", 29, false, nullptr);
-  EXPECT_EQ(cipher.inner.keyings, 1);
-  EXPECT_FALSE(cipher.saltGiven);
+  struct Case {
+    uint16_t flags;
+    uint8_t version;
+    const char* password;
+    uint32_t cipherVersion;
+    int keyings;
+  };
+  const Case cases[] = {
+      {0x0004, 29, "", 0, 0},      // no password: no decryption
+      {0x0000, 29, "pw", 0, 0},    // not encrypted
+      {0x0004, 20, "pw", 20, 0},   // recorded, but no key for old versions
+      {0x0004, 29, "pw", 29, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    FakeFileCipher fresh;
+    channel.SetCipher(&fresh);
+    Prepare(std::string(32, 'c'), c.flags);
+    archive.fileHeader.version = c.version;
+    entry.password = c.password;
+    channel.Begin(entry);
+    EXPECT_EQ(channel.CipherVersion(), c.cipherVersion);
+    EXPECT_EQ(fresh.inner.keyings, c.keyings);
+    EXPECT_FALSE(fresh.saltGiven);
+  }
 }
 
 // Encrypted data that nobody can decrypt is never handed on as it is.
 TEST_F(DataChannelTest, EncryptedDataWithoutCipherFails) {
-  Prepare(std::string(32, 'c'));
-  channel.SetDecryption("pw", 29, false, nullptr);
+  Prepare(std::string(32, 'c'), 0x0004);
+  archive.fileHeader.version = 29;
+  entry.password = "pw";
+  channel.Begin(entry);
   EXPECT_EQ(Read(32), "<failed>");
   EXPECT_EQ(Read(32), "");  // the end of the data is still the end
 }

@@ -3,7 +3,7 @@
 #include "archive/disk_file.h"
 #include "global_state.h"
 #include "scripted_frontend.h"
-#include "shell/errors.h"
+#include "report/errors.h"
 #include "temp_dir.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "archive/archive_file.h"
-#include "archive/comment.h"
+#include "extract/comment.h"
 #include "archive_fixture.h"
 #include "mini_json.h"
 #include "tavpack/utf8.h"

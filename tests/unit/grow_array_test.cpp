@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "shell/errors.h"
+#include "report/errors.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "global_state.h"
 #include "platform/platform.h"
 #include "scripted_frontend.h"
-#include "ui/log.h"
-#include "ui/texts.h"
+#include "report/log.h"
+#include "report/texts.h"
 
 namespace {
 

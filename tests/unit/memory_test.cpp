@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "shell/errors.h"
+#include "report/errors.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "platform/platform.h"
 #include "temp_folder.h"
-#include "ui/format_conversions.h"
+#include "report/format_conversions.h"
 #include "ui/message_block.h"
 #include "ui/messages.h"
-#include "ui/texts.h"
+#include "report/texts.h"
 
 namespace {
 

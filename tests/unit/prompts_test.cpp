@@ -1,4 +1,4 @@
-#include "ui/prompts.h"
+#include "report/prompts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,37 +13,24 @@ namespace {
 
 class PromptsTest : public GlobalStateTest {
  protected:
-  void SetUp() override {
-    GlobalStateTest::SetUp();
-    WipeCachedPassword();
-  }
-  void TearDown() override {
-    WipeCachedPassword();
-    GlobalStateTest::TearDown();
-  }
   ScriptedFrontend ui;
 };
 
-TEST_F(PromptsTest, PasswordIsAskedOnceAndCached) {
+TEST_F(PromptsTest, PasswordQuestionOutcomes) {
+  char out[128];
   ui.passwordAnswers = {"secret"};
-  char out[kPasswordSize];
   EXPECT_TRUE(AskPassword(1, "a.txt", out, sizeof(out)));
   EXPECT_STREQ(out, "secret");
-  EXPECT_TRUE(AskPassword(1, "b.txt", out, sizeof(out)));  // no second question
-  EXPECT_STREQ(out, "secret");
-  EXPECT_EQ(ui.passwordQuestions, std::vector<std::string>{"a.txt"});
-  EXPECT_EQ(g_run.abortState, kAbortNone);
-}
-
-TEST_F(PromptsTest, EmptyPasswordAsksAgainCancelAborts) {
+  // OK on an empty field: no password, no abort.
   ui.passwordAnswers = {""};
-  char out[kPasswordSize] = "x";
-  EXPECT_FALSE(AskPassword(1, "a.txt", out, sizeof(out)));
+  EXPECT_FALSE(AskPassword(1, "b.txt", out, sizeof(out)));
   EXPECT_STREQ(out, "");
   EXPECT_EQ(g_run.abortState, kAbortNone);
+  EXPECT_EQ(ui.passwordQuestions, (std::vector<std::string>{"a.txt", "b.txt"}));
   // The queue is empty now: the scripted dialog answers Cancel.
-  EXPECT_FALSE(AskPassword(1, "a.txt", out, sizeof(out)));
-  EXPECT_EQ(ui.passwordQuestions.size(), 2u);
+  std::strcpy(out, "left over");
+  EXPECT_FALSE(AskPassword(1, "c.txt", out, sizeof(out)));
+  for (char c : out) EXPECT_EQ(c, 0);
   EXPECT_EQ(g_run.abortState, kAbortRequested);
 }
 

@@ -13,9 +13,9 @@
 #include "archive_fixture.h"
 #include "platform/platform.h"
 #include "recording_dialogs.h"
-#include "shell/errors.h"
-#include "shell/run_state.h"
-#include "ui/prompts.h"
+#include "report/errors.h"
+#include "report/run_state.h"
+#include "report/prompts.h"
 
 using testarc::Block;
 using testarc::Entry;

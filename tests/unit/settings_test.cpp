@@ -13,7 +13,7 @@ TEST(ExtractionSettings, Defaults) {
   EXPECT_EQ(s.archiveNames.Count(), 0u);
   EXPECT_STREQ(s.destination, "");
   EXPECT_EQ(s.destinationWide[0], 0);
-  EXPECT_STREQ(s.password, "");
+  EXPECT_TRUE(s.keys.password.IsEmpty());
   EXPECT_TRUE(s.restoreSecurity);
   EXPECT_FALSE(s.openShared);
   EXPECT_EQ(s.setModificationTime, 1);
@@ -39,11 +39,16 @@ TEST(ExtractionSettings, NameListsKeepTheirOrder) {
   EXPECT_STREQ(s.archiveNames.Item(0), "again");
 }
 
-TEST(ExtractionSettings, PasswordIsWiped) {
+TEST(ExtractionSettings, PasswordIsCutAndWiped) {
   ExtractionSettings s;
-  strcpy(s.password, "secret");
-  s.WipePassword();
-  for (char c : s.password) EXPECT_EQ(c, 0);
+  s.keys.password.Set(std::string(200, 'p').c_str());
+  EXPECT_EQ(std::string(s.keys.password.Text()), std::string(kMaxPassword - 1, 'p'));
+  s.keys.password.Set("secret");
+  const char* text = s.keys.password.Text();
+  // Set wipes what was there before: nothing of the longer one is left.
+  for (int i = 6; i < kMaxPassword; ++i) EXPECT_EQ(text[i], 0) << i;
+  s.keys.password.Wipe();
+  for (int i = 0; i < kMaxPassword; ++i) EXPECT_EQ(text[i], 0) << i;
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "tavpack/messages_file.h"
 #include "ui/message_block.h"
 #include "ui/messages.h"
-#include "ui/texts.h"
+#include "report/texts.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "archive/archive_file.h"
-#include "archive/comment.h"
+#include "extract/comment.h"
 #include "archive_fixture.h"
 #include "platform/platform.h"
 #include "tavpack/archive_writer.h"

@@ -7,7 +7,7 @@
 #include "common/console.h"
 #include "platform/platform.h"
 #include "res/string_ids.h"
-#include "ui/texts.h"
+#include "report/texts.h"
 #include "util/fs.h"
 #include "util/time_record.h"
 

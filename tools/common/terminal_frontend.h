@@ -6,7 +6,7 @@
 // preset password or an empty answer, a missing volume is not waited for.
 #pragma once
 
-#include "ui/frontend.h"
+#include "report/frontend.h"
 
 struct TerminalOptions {
   bool interactive = false;         // questions may be asked

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <map>
 
-#include "ui/format_conversions.h"
+#include "report/format_conversions.h"
 #include "ui/message_block.h"
 
 namespace tavpack {

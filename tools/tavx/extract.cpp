@@ -7,10 +7,10 @@
 #include "extract/settings.h"
 #include "platform/platform.h"
 #include "res/string_ids.h"
-#include "shell/errors.h"
+#include "report/errors.h"
 #include "tavx/open_archive.h"
-#include "ui/log.h"
-#include "ui/texts.h"
+#include "report/log.h"
+#include "report/texts.h"
 #include "util/crc32.h"
 #include "util/fs.h"
 
@@ -22,9 +22,7 @@ int ExtractArchive(const ExtractOptions& options) {
   char archive[kMaxPath];
   GetFullPath(options.archive, archive);
   settings.archiveNames.Add(archive);
-  if (options.password != nullptr) {
-    std::snprintf(settings.password, sizeof(settings.password), "%s", options.password);
-  }
+  settings.keys.password.Set(options.password);
 
   {
     // The driver passes over a file that is not an archive without a word:

@@ -7,10 +7,10 @@
 
 #include "archive/archive_file.h"
 #include "archive/block_format.h"
-#include "archive/comment.h"
+#include "extract/comment.h"
 #include "common/terminal_frontend.h"
 #include "platform/platform.h"
-#include "shell/errors.h"
+#include "report/errors.h"
 
 namespace {
 

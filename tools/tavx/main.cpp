@@ -4,8 +4,8 @@
 
 #include "common/console.h"
 #include "common/terminal_frontend.h"
-#include "shell/errors.h"
-#include "shell/run_state.h"
+#include "report/errors.h"
+#include "report/run_state.h"
 #include "tavx/extract.h"
 #include "tavx/list.h"
 #include "util/charset.h"

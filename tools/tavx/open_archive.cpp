@@ -1,7 +1,7 @@
 #include "tavx/open_archive.h"
 
 #include "archive/archive_file.h"
-#include "shell/errors.h"
+#include "report/errors.h"
 #include "util/fs.h"
 
 bool OpenArchiveOrSay(ArchiveFile& archive, const char* name) {

@@ -5,7 +5,7 @@
 
 #include "res/dialog_ids.h"
 #include "shell/run_sequence.h"
-#include "shell/run_state.h"
+#include "report/run_state.h"
 #include "ui/win32/log_window.h"
 #include "ui/win32/prompt_dialogs.h"
 

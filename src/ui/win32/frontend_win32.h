@@ -3,7 +3,7 @@
 // start dialog.
 #pragma once
 
-#include "ui/frontend.h"
+#include "report/frontend.h"
 
 class Win32Frontend : public Frontend {
  public:

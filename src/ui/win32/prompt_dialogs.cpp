@@ -6,7 +6,7 @@
 
 #include "res/dialog_ids.h"
 #include "res/string_ids.h"
-#include "ui/texts.h"
+#include "report/texts.h"
 #include "ui/win32/localize.h"
 #include "util/paths.h"
 #include "util/text_format.h"

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "ui/frontend.h"
+#include "report/frontend.h"
 
 // 1 OK (out filled), 0 Cancel, -1 the dialog could not be shown.
 int ShowPasswordDialog(HWND owner, const char* name, char* out, int outSize);

@@ -1,6 +1,6 @@
 // The one error handler: the exit code with its replacement rule, and the
-// fatal exits, which close every open file (deleting unfinished output)
-// before the process ends.
+// fatal exits, which run the cleanup the file layer registered (closing
+// every open file, deleting unfinished output) before the process ends.
 #pragma once
 
 #include "util/types.h"
@@ -25,6 +25,12 @@ extern ErrorState g_errors;
 void ResetErrors();
 // 1 and 255 only over 0; 2 over 0 and 1; every other code always.
 void SetExitCode(int32_t code);
+
+// What a fatal exit runs first, before the front end's last word: the file
+// layer registers the closing of every open file when it opens one, so
+// that this layer needs no knowledge of files. One hook; null for none.
+using FatalCleanup = bool (*)();
+void SetFatalCleanup(FatalCleanup cleanup);
 
 [[noreturn]] void FatalExit(int32_t code);
 [[noreturn]] void FatalMemory();

@@ -1,11 +1,11 @@
-#include "ui/texts.h"
+#include "report/texts.h"
 
 #include <cstring>
 
 #include "platform/platform.h"
-#include "ui/format_conversions.h"
-#include "ui/message_block.h"
-#include "ui/messages.h"
+#include "report/format_conversions.h"
+#include "report/message_keys.h"
+#include "report/translation.h"
 
 namespace {
 

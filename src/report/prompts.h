@@ -5,17 +5,11 @@
 
 #include "util/types.h"
 
-constexpr int kPasswordSize = 128;
-
-// The password typed once in a run is given to every later request without
-// asking again (also when it turned out to be wrong). Wiped at exit.
-extern char g_cachedPassword[kPasswordSize];
-void WipeCachedPassword();
-
-// purpose: 1 a file's data, 2 encrypted headers. true with a non-empty
-// password in out; Cancel empties out, requests an abort and gives false; OK
-// on an empty field gives false without cancelling (the next request asks
-// again).
+// Shows the password question for the entry name. true with a non-empty
+// password in out (at most outSize - 1 characters); Cancel empties out,
+// requests an abort and gives false; OK on an empty field, or a question
+// that cannot be shown, gives false with out empty. Keeping the answer for
+// later questions is the key holder's (crypt/key_source.h).
 bool AskPassword(int purpose, const char* name, char* out, int outSize);
 
 // name (kMaxPath) holds the expected volume on entry, the name to try on

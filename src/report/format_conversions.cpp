@@ -1,4 +1,4 @@
-#include "ui/format_conversions.h"
+#include "report/format_conversions.h"
 
 namespace {
 

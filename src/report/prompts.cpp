@@ -1,36 +1,21 @@
-#include "ui/prompts.h"
+#include "report/prompts.h"
 
-#include <cstring>
-
-#include "shell/run_state.h"
-#include "ui/frontend.h"
+#include "report/frontend.h"
+#include "report/run_state.h"
 #include "util/fs.h"
-
-char g_cachedPassword[kPasswordSize];
-
-void WipeCachedPassword() {
-  volatile char* p = g_cachedPassword;
-  for (int i = 0; i < kPasswordSize; ++i) p[i] = 0;
-}
+#include "util/wipe.h"
 
 bool AskPassword(int /*purpose*/, const char* name, char* out, int outSize) {
-  if (g_cachedPassword[0] == '\0') {
-    int result = CurrentFrontend().AskPasswordDialog(name, g_cachedPassword, kPasswordSize);
-    g_cachedPassword[kPasswordSize - 1] = '\0';
-    if (result == 0) {
-      WipeCachedPassword();
-      if (outSize > 0) out[0] = '\0';
-      g_run.abortState = kAbortRequested;
-      return false;
-    }
-    if (result < 0) {
-      if (outSize > 0) out[0] = '\0';
-      return false;
-    }
-  }
   if (outSize <= 0) return false;
-  std::strncpy(out, g_cachedPassword, static_cast<size_t>(outSize) - 1);
+  int result = CurrentFrontend().AskPasswordDialog(name, out, outSize);
   out[outSize - 1] = '\0';
+  if (result == 0) {
+    // The typed text may still stand in the buffer.
+    WipeSecret(out, static_cast<size_t>(outSize));
+    g_run.abortState = kAbortRequested;
+    return false;
+  }
+  if (result < 0) out[0] = '\0';
   return out[0] != '\0';
 }
 

@@ -1,13 +1,13 @@
-#include "ui/log.h"
+#include "report/log.h"
 
 #include <cstdarg>
 
 #include "platform/platform.h"
 #include "res/string_ids.h"
-#include "shell/errors.h"
-#include "shell/run_state.h"
-#include "ui/frontend.h"
-#include "ui/texts.h"
+#include "report/errors.h"
+#include "report/run_state.h"
+#include "report/frontend.h"
+#include "report/texts.h"
 #include "util/text_format.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/frontend.h"
+#include "report/frontend.h"
 
 namespace {
 

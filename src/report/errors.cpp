@@ -1,14 +1,29 @@
-#include "shell/errors.h"
+#include "report/errors.h"
 
-#include "archive/disk_file.h"
 #include "platform/platform.h"
 #include "res/string_ids.h"
-#include "ui/frontend.h"
-#include "ui/log.h"
-#include "ui/texts.h"
+#include "report/frontend.h"
+#include "report/log.h"
+#include "report/texts.h"
+#include "util/memory.h"
 #include "util/text_format.h"
 
 ErrorState g_errors;
+
+namespace {
+
+FatalCleanup g_fatalCleanup = nullptr;
+
+// The checked allocations of util/ end through FatalMemory once this layer
+// is linked: the handler is set before main, as soon as this file is part
+// of the program.
+struct MemoryFailureReport {
+  MemoryFailureReport() { SetMemoryFailureHandler(&FatalMemory); }
+} g_memoryFailureReport;
+
+}  // namespace
+
+void SetFatalCleanup(FatalCleanup cleanup) { g_fatalCleanup = cleanup; }
 
 void ResetErrors() { g_errors.exitCode = kExitSuccess; }
 
@@ -31,7 +46,7 @@ void SetExitCode(int32_t code) {
 
 void FatalExit(int32_t code) {
   SetExitCode(code);
-  CloseAllFiles();
+  if (g_fatalCleanup != nullptr) g_fatalCleanup();
   CurrentFrontend().FatalStop();
   plat::EndProcess(static_cast<uint32_t>(code));
 }

@@ -1,0 +1,28 @@
+#include "crypt/key_source.h"
+
+#include <cstring>
+
+#include "report/prompts.h"
+
+namespace {
+
+// The password typed once in a run, handed to every later request.
+char g_cachedPassword[kMaxPassword];
+
+}  // namespace
+
+void Password::Set(const char* text) {
+  Wipe();
+  if (text == nullptr) return;
+  std::strncpy(text_, text, sizeof(text_) - 1);
+  text_[sizeof(text_) - 1] = '\0';
+}
+
+bool KeySource::ObtainPassword(PasswordPurpose purpose, const char* name) {
+  if (!password.IsEmpty()) return true;
+  if (g_cachedPassword[0] == '\0') AskPassword(purpose, name, g_cachedPassword, kMaxPassword);
+  password.Set(g_cachedPassword);
+  return !password.IsEmpty();
+}
+
+void WipeCachedPassword() { WipeSecret(g_cachedPassword, sizeof(g_cachedPassword)); }

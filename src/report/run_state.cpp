@@ -1,0 +1,3 @@
+#include "report/run_state.h"
+
+RunState g_run;
