@@ -18,7 +18,7 @@
 #include "golden_lz.h"
 #include "lz_stream_writer.h"
 #include "reference_lz_decoder.h"
-#include "unpack/lz_decoder.h"
+#include "unpack/decompressor.h"
 #include "unpack/lz_format.h"
 
 namespace {
@@ -245,14 +245,14 @@ void Report(const char* title, const std::string& packed, const std::string& out
   const double mb = static_cast<double>(output.size()) * passes / 1e6;
   bool okFast = false, okRef = false;
   double fast =
-      TimeDecoder<LzDecoder>(packed, static_cast<int64_t>(output.size()), passes, 5, &okFast);
+      TimeDecoder<Decompressor>(packed, static_cast<int64_t>(output.size()), passes, 5, &okFast);
   double ref = TimeDecoder<ReferenceLzDecoder>(packed, static_cast<int64_t>(output.size()), passes,
                                                2, &okRef);
   size_t zlibSize = 0;
   double inflate = TimeInflate(output, passes, 5, &zlibSize);
   printf("%s: %zu bytes packed -> %zu bytes, decoded %d times\n", title, packed.size(),
          output.size(), passes);
-  printf("  %-28s %8.1f MB/s%s\n", "LzDecoder", mb / fast, okFast ? "" : "  (WRONG SIZE)");
+  printf("  %-28s %8.1f MB/s%s\n", "Decompressor (LZ blocks)", mb / fast, okFast ? "" : "  (WRONG SIZE)");
   printf("  %-28s %8.1f MB/s%s\n", "reference decoder (tests)", mb / ref,
          okRef ? "" : "  (WRONG SIZE)");
   printf("  %-28s %8.1f MB/s  (%zu bytes packed at level 6)\n", "zlib inflate, same output",
@@ -292,7 +292,7 @@ int main(int, char** argv) {
         out.append(reinterpret_cast<const char*>(d), n);
       }
     } collect(largest.packed);
-    LzDecoder decoder(collect);
+    Decompressor decoder(collect);
     decoder.destSize = static_cast<int64_t>(largest.unpackedSize);
     decoder.Decompress(largest.version, false);
     output = collect.out;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "reference_lz_decoder.h"
-#include "unpack/lz_decoder.h"
+#include "unpack/decompressor.h"
 #include "unpack_memory_io.h"
 
 namespace lzcmp {
@@ -34,7 +34,7 @@ std::string Differ(const char* what, size_t file, const T& fast, const T& refere
 inline std::string CompareDecoders(const std::vector<FileInput>& files,
                                    std::vector<std::string>* outputs = nullptr) {
   MemoryUnpackIo fastIo, refIo;
-  std::unique_ptr<LzDecoder> fast(new LzDecoder(fastIo));
+  std::unique_ptr<Decompressor> fast(new Decompressor(fastIo));
   std::unique_ptr<ReferenceLzDecoder> ref(new ReferenceLzDecoder(refIo));
   for (size_t i = 0; i < files.size(); ++i) {
     const FileInput& f = files[i];

@@ -1,9 +1,26 @@
 // The decoder of compressed entries as the extraction driver and the comment
 // reader call it. It sees the world only through an UnpackIo: packed bytes
 // come from ReadPacked, decoded bytes go to WriteUnpacked.
+//
+// The method-29 stream is a sequence of blocks, each an LZ block or a PPM
+// block; a block header says which. The decompressor owns what every kind
+// of block shares and keeps across blocks (and, in solid archives, across
+// entries): the bit reader, the window and its flush, and the switch that
+// reads each block header and hands the block to its decoder. The block
+// decoders borrow the reader and the window.
+//
+// Owns: the input reader (32 KB), the window (4 MB), the LZ decoder. Borrows:
+// the UnpackIo for its whole life.
+//
+// Not yet here: PPM blocks (a PPM block header is taken as damaged data)
+// and filter records (one ends the entry as a failed record does; what was
+// decoded before it is still handed on). The window's flush is where the
+// filters will run: every hand-on of decoded bytes goes through it.
 #pragma once
 
+#include "unpack/bit_reader.h"
 #include "unpack/lz_decoder.h"
+#include "unpack/lz_window.h"
 #include "unpack/unpack_io.h"
 #include "util/types.h"
 
@@ -11,6 +28,8 @@
 // state carries from each entry into the next.
 class Decompressor {
  public:
+  // Allocates the input buffer and the window (fatal memory error on
+  // failure) and starts in the state of a non-solid start.
   explicit Decompressor(UnpackIo& io);
   Decompressor(const Decompressor&) = delete;
   Decompressor& operator=(const Decompressor&) = delete;
@@ -19,13 +38,34 @@ class Decompressor {
   static bool DecodesVersion(int version);
 
   // Decodes the current entry into the stream: method is the entry's version
-  // needed to extract, solid its solid flag. A version that DecodesVersion
-  // refuses returns at once and writes nothing. The caller judges the result
-  // by the CRC of what was written.
+  // needed to extract (29 and 36), solid its solid flag. A version that
+  // DecodesVersion refuses returns at once and writes nothing. The caller
+  // judges the result by the CRC of what was written.
   void Decompress(int method, bool solid);
 
-  int64_t destSize = 0;  // unpacked size of the current entry, set before each call
+  // Unpacked size of the current entry, set before each call. No more window
+  // data than this is handed on, and the entry ends after a flush that
+  // counted more.
+  int64_t destSize = 0;
+
+  // Where the decoder stands (for tests and tools).
+  bool TablesValid() const { return lz_.TablesValid(); }
+  const BitReader& Input() const { return reader_; }
+  const LzWindow& Window() const { return window_; }
 
  private:
+  enum BlockKind { kBlockLz, kBlockPpm };
+
+  // Reads the header of the next block and makes its decoder current;
+  // false when there is no block to decode (input ended, damaged or
+  // unsupported header).
+  bool ReadBlockHeader();
+  // The blocks of one entry; false when the entry ended through the limit,
+  // with no flush due.
+  bool DecodeBlocks();
+
+  BitReader reader_;
+  LzWindow window_;
   LzDecoder lz_;
+  BlockKind blockKind_ = kBlockLz;
 };

@@ -6,20 +6,14 @@ using namespace lz;
 
 namespace {
 
-constexpr int kVersionLz = 29;
-constexpr int kVersionLzAlt = 36;
-
 // Input checks. Reads past the data are harmless (they give zeros), so these
 // margins only decide when the decoder refills and when it gives up; they are
 // part of the format's behaviour on short input and must stay as they are.
 // Each covers what is read before the next check, so a stream whose data is
 // all there never reads zeros in place of data.
 //
-// ReadBlockHeader refills first when fewer than this many bytes are left:
-// alignment (7 bits), the two flag bits and the 20 entries of the
-// code-length code (8 bits at most each).
-constexpr int kHeaderStartMargin = 25;
-static_assert(kHeaderStartMargin * 8 >= 7 + 2 + kCodeLengthSymbols * 8, "header start fits");
+// The Decompressor refills before a block header when fewer than 25 bytes
+// are left (alignment, flags and the code-length code); see there.
 // Before each coded length: the bit offset, one symbol (15 bits) and up to 7
 // extra bits.
 constexpr int kLengthSymbolMargin = 5;
@@ -33,8 +27,7 @@ static_assert(15 + 5 <= 56 && 15 + 15 + 5 <= 56 && 15 + 14 + 15 <= 56, "reads fi
 
 }  // namespace
 
-LzDecoder::LzDecoder(UnpackIo& io) : window_(io) {
-  reader_.AttachSource(&io);
+LzDecoder::LzDecoder(BitReader& reader, LzWindow& window) : reader_(reader), window_(window) {
   // A damaged header can mark the tables valid without building them (the
   // lengths ran past the data); the next solid file then decodes with what
   // the tables hold, which must be defined: empty codes, every symbol 0.
@@ -46,23 +39,14 @@ LzDecoder::LzDecoder(UnpackIo& io) : window_(io) {
   BuildTable(none, kCodeLengthSymbols, &lengthCodeTable_);
 }
 
-void LzDecoder::Decompress(int version, bool solid) {
-  if (version != kVersionLz && version != kVersionLzAlt) return;
-  if (!solid) {
-    tablesValid_ = false;
-    memset(oldDistances_, 0, sizeof(oldDistances_));
-    repeatDistance_ = repeatLength_ = 0;
-    memset(prevLengths_, 0, sizeof(prevLengths_));
-    window_.ResetPositions();
-  }
-  reader_.Reset();
-  window_.StartFile(destSize);
-  if (!reader_.Refill()) return;
-  if ((!solid || !tablesValid_) && !ReadBlockHeader()) return;
-  if (DecodeBlocks()) window_.Flush();
+void LzDecoder::Reset() {
+  tablesValid_ = false;
+  memset(oldDistances_, 0, sizeof(oldDistances_));
+  repeatDistance_ = repeatLength_ = 0;
+  memset(prevLengths_, 0, sizeof(prevLengths_));
 }
 
-inline bool LzDecoder::OldDistanceMatch(BitCursor& in, uint32_t symbol) {
+inline bool LzDecoder::OldDistanceMatch(BitCursor& in, LzWindow& window, uint32_t symbol) {
   const uint32_t k = symbol - kSymbolOldDistance;
   const uint32_t distance = oldDistances_[k];
   for (uint32_t i = k; i > 0; --i) oldDistances_[i] = oldDistances_[i - 1];
@@ -71,19 +55,19 @@ inline bool LzDecoder::OldDistanceMatch(BitCursor& in, uint32_t symbol) {
   const uint32_t length = kLengthBase[slot] + 2 + in.ReadHeld(kLengthBits[slot]);
   repeatDistance_ = distance;
   repeatLength_ = length;
-  return window_.CopyMatch(length, distance);
+  return window.CopyMatch(length, distance);
 }
 
-inline bool LzDecoder::ShortMatch(BitCursor& in, uint32_t symbol) {
+inline bool LzDecoder::ShortMatch(BitCursor& in, LzWindow& window, uint32_t symbol) {
   const uint32_t k = symbol - kSymbolShortMatch;
   const uint32_t distance = kShortBase[k] + 1 + in.ReadHeld(kShortBits[k]);
   PushDistance(distance);
   repeatDistance_ = distance;
   repeatLength_ = 2;
-  return window_.CopyMatch(2, distance);
+  return window.CopyMatch(2, distance);
 }
 
-inline bool LzDecoder::LongMatch(BitCursor& in, uint32_t symbol) {
+inline bool LzDecoder::LongMatch(BitCursor& in, LzWindow& window, uint32_t symbol) {
   const uint32_t k = symbol - kSymbolLongMatch;
   uint32_t length = kLengthBase[k] + 3 + in.ReadHeld(kLengthBits[k]);
   const uint32_t distance = ReadDistance(in);
@@ -94,7 +78,7 @@ inline bool LzDecoder::LongMatch(BitCursor& in, uint32_t symbol) {
   PushDistance(distance);
   repeatDistance_ = distance;
   repeatLength_ = length;
-  return window_.CopyMatch(length, distance);
+  return window.CopyMatch(length, distance);
 }
 
 inline uint32_t LzDecoder::ReadDistance(BitCursor& in) {
@@ -120,54 +104,56 @@ inline uint32_t LzDecoder::ReadDistance(BitCursor& in) {
 
 // The loop works on a copy of the input cursor, kept in registers; it goes
 // back to the reader before anything else reads from it (Refill, the end of
-// a block) and whenever the loop ends.
-bool LzDecoder::DecodeBlocks() {
-  BitCursor in = reader_.Cursor();
-  int refillBorder = reader_.RefillBorder();
+// a block) and whenever the loop ends. The reader and the window are reached
+// through locals: a byte stored into the window may alias any memory, the
+// decoder's own fields included, but not a local whose address is never
+// taken, so the compiler need not load them again after every store.
+LzDecoder::BlockEnd LzDecoder::DecodeBlock() {
+  BitReader& reader = reader_;
+  LzWindow& window = window_;
+  BitCursor in = reader.Cursor();
+  int refillBorder = reader.RefillBorder();
   for (;;) {
     if (in.Position() > refillBorder) {
-      reader_.SetCursor(in);
-      if (!reader_.Refill()) return true;
-      in = reader_.Cursor();
-      refillBorder = reader_.RefillBorder();
+      reader.SetCursor(in);
+      if (!reader.Refill()) return kEntryEnd;
+      in = reader.Cursor();
+      refillBorder = reader.RefillBorder();
     }
-    if (window_.NeedsFlush()) {
-      window_.Flush();
-      if (window_.PastDestSize()) break;
+    if (window.NeedsFlush()) {
+      window.Flush();
+      if (window.PastDestSize()) break;
     }
-    // Only LZ blocks get this far (a PPM block header ends the file). A step
-    // reads at most 20 bits before the distance, which tops up again.
+    // A step reads at most 20 bits before the distance, which tops up again.
     in.TopUp();
     const uint32_t symbol = DecodeHeld(in, mainTable_);
     if (symbol < 256) {
-      window_.PutByte(static_cast<uint8_t>(symbol));
+      window.PutByte(static_cast<uint8_t>(symbol));
       continue;
     }
     bool copied = true;
     if (symbol >= kSymbolLongMatch) {
-      copied = LongMatch(in, symbol);
+      copied = LongMatch(in, window, symbol);
     } else if (symbol >= kSymbolShortMatch) {
-      copied = ShortMatch(in, symbol);
+      copied = ShortMatch(in, window, symbol);
     } else if (symbol >= kSymbolOldDistance) {
-      copied = OldDistanceMatch(in, symbol);
+      copied = OldDistanceMatch(in, window, symbol);
     } else if (symbol == kSymbolRepeatMatch) {
-      copied = repeatLength_ == 0 || window_.CopyMatch(repeatLength_, repeatDistance_);
+      copied = repeatLength_ == 0 || window.CopyMatch(repeatLength_, repeatDistance_);
     } else if (symbol == kSymbolEndOfBlock) {
-      reader_.SetCursor(in);
-      if (!HandleBlockEnd()) return true;
-      in = reader_.Cursor();
-      refillBorder = reader_.RefillBorder();
+      reader.SetCursor(in);
+      return HandleBlockEnd();
     } else {
-      // kSymbolFilter: records are not read yet; the file ends as after a
+      // kSymbolFilter: records are not read yet; the entry ends as after a
       // failed record.
-      reader_.SetCursor(in);
-      return true;
+      reader.SetCursor(in);
+      return kEntryEnd;
     }
     if (!copied) break;
   }
-  // A flush took writtenSize past destSize: the file ends without another.
-  reader_.SetCursor(in);
-  return false;
+  // A flush took writtenSize past destSize: the entry ends without another.
+  reader.SetCursor(in);
+  return kLimitReached;
 }
 
 void LzDecoder::PushDistance(uint32_t distance) {
@@ -175,38 +161,26 @@ void LzDecoder::PushDistance(uint32_t distance) {
   oldDistances_[0] = distance;
 }
 
-bool LzDecoder::HandleBlockEnd() {
+LzDecoder::BlockEnd LzDecoder::HandleBlockEnd() {
   const uint32_t v = reader_.Peek16();
   if (v & 0x8000) {
-    // New tables follow at once, within the same file.
+    // A new block follows at once, within the same entry.
     reader_.Skip(1);
     tablesValid_ = false;
-    return ReadBlockHeader();
+    return kNextBlock;
   }
-  // The file ends here. Bits 0 0: the next file of a solid archive goes on
+  // The entry ends here. Bits 0 0: the next entry of a solid archive goes on
   // with these tables; 0 1: it starts with a block header.
   reader_.Skip(2);
   tablesValid_ = (v & 0x4000) == 0;
-  return false;
+  return kEntryEnd;
 }
 
-bool LzDecoder::ReadBlockHeader() {
-  if (reader_.Position() > reader_.DataEnd() - kHeaderStartMargin && !reader_.Refill()) {
-    return false;
-  }
-  reader_.AlignToByte();
-  const uint32_t v = reader_.Peek16();
-  if (v & 0x8000) {
-    // A PPM block. Its decoder is not part of this one yet: the stream is
-    // treated as damaged from here.
-    blockKind_ = kBlockPpm;
-    return false;
-  }
-  blockKind_ = kBlockLz;
+bool LzDecoder::ReadTables(uint32_t flags) {
   lastLowBits_ = 0;
   lowBitsRepeat_ = 0;
   // Without bit 14 the new lengths are not coded against the previous ones.
-  if (!(v & 0x4000)) memset(prevLengths_, 0, sizeof(prevLengths_));
+  if (!(flags & 0x4000)) memset(prevLengths_, 0, sizeof(prevLengths_));
   reader_.Skip(2);
 
   // The code-length code: 4 bits per length; 15 escapes a length of 15

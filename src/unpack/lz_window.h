@@ -46,7 +46,10 @@ class LzWindow {
   bool NeedsFlush() const {
     return writePos_ != fillPos_ && ((writePos_ - fillPos_) & lz::kWindowMask) < lz::kFlushRoom;
   }
-  // Hands on everything pending; writePos = fillPos.
+  // Hands on everything pending; writePos = fillPos. The one way decoded
+  // bytes leave the window, for every kind of block and for the flush
+  // before a copy that would reach writePos: the place where filters will
+  // run over what is handed on (with no filter pending, this plain copy).
   void Flush();
   // True once the flushes counted more than destSize bytes: the file ends.
   bool PastDestSize() const { return writtenSize_ > destSize_; }

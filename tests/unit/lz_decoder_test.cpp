@@ -3,7 +3,7 @@
 // bad or short input, the output limit, and files past the window's size
 // (with the step that uses all the room before unwritten data). Every case
 // is also decoded by the reference decoder, which must agree in everything.
-#include "unpack/lz_decoder.h"
+#include "unpack/decompressor.h"
 
 #include <gtest/gtest.h>
 
@@ -259,7 +259,7 @@ TEST(LzDecoder, OtherVersionsReturnAtOnce) {
   w.EndFile(true);
   for (int version : {0, 15, 20, 26, 28, 30, 35, 37}) {
     MemoryUnpackIo io(w.Bytes());
-    LzDecoder d(io);
+    Decompressor d(io);
     d.destSize = 100;
     d.Decompress(version, false);
     EXPECT_TRUE(io.requests.empty());
@@ -267,7 +267,7 @@ TEST(LzDecoder, OtherVersionsReturnAtOnce) {
   }
   for (int version : {29, 36}) {
     MemoryUnpackIo io(w.Bytes());
-    LzDecoder d(io);
+    Decompressor d(io);
     d.destSize = 100;
     d.Decompress(version, false);
     EXPECT_EQ(io.output, "hello");
@@ -334,7 +334,7 @@ TEST(LzDecoder, AHeaderCutShortLeavesDefinedTables) {
       next.solid = true;
       ASSERT_EQ(lzcmp::CompareDecoders({first, next}), "") << shape << " " << cut;
       MemoryUnpackIo io(first.packed);
-      LzDecoder d(io);
+      Decompressor d(io);
       d.Decompress(29, false);
       if (d.TablesValid() && d.Input().Overrun()) ++validButUnbuilt;
     }
@@ -481,7 +481,7 @@ TEST(LzDecoder, AStepThatUsesAllTheRoomLosesNothing) {
   w.EndFile(true);
 
   MemoryUnpackIo io(w.Bytes());
-  LzDecoder d(io);
+  Decompressor d(io);
   d.destSize = static_cast<int64_t>(w.output.size());
   d.Decompress(29, false);
   // Flushed before the copy; the rest at the end, across the wrap.
@@ -505,7 +505,7 @@ TEST(LzDecoder, FilesLargerThanTheWindowFlushAsTheWindowFills) {
   w.EndFile(true);
 
   MemoryUnpackIo io(w.Bytes());
-  LzDecoder d(io);
+  Decompressor d(io);
   d.destSize = static_cast<int64_t>(w.output.size());
   d.Decompress(29, false);
   ASSERT_GE(io.writes.size(), 4u);

@@ -1,5 +1,5 @@
 // tavpack's LZ encoder against the decoders: every stream it makes, at every
-// level, must decode with LzDecoder to exactly its input, and the reference
+// level, must decode with the Decompressor to exactly its input, and the reference
 // decoder must agree in everything. Cases: empty, one byte, runs, random and
 // text data, repeats near the window's size, several blocks, solid chains.
 #include "tavpack/lz_encoder.h"

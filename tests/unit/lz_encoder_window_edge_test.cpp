@@ -15,7 +15,7 @@
 #include "lz_compare.h"
 #include "tavpack/lz_encoder.h"
 #include "tavpack/lz_steps.h"
-#include "unpack/lz_decoder.h"
+#include "unpack/decompressor.h"
 #include "unpack/lz_format.h"
 #include "unpack_memory_io.h"
 
@@ -71,7 +71,7 @@ TEST_P(LzEncoderWindowEdge, LongestStepIntoTheLastRoomOfTheWindowLosesNothing) {
       encoder.Encode(reinterpret_cast<const uint8_t*>(input.data()), input.size(), false);
 
   MemoryUnpackIo io(std::string(packed.begin(), packed.end()));
-  LzDecoder decoder(io);
+  Decompressor decoder(io);
   decoder.destSize = static_cast<int64_t>(input.size());
   decoder.Decompress(29, false);
 

@@ -12,7 +12,7 @@
 #include "mini_json.h"
 #include "sha256.h"
 #include "temp_dir.h"
-#include "unpack/lz_decoder.h"
+#include "unpack/decompressor.h"
 #include "unpack_memory_io.h"
 #include "util/crc32.h"
 
@@ -44,7 +44,7 @@ TEST_P(LzGolden, EntriesDecodeToTheManifest) {
   ASSERT_FALSE(entries.empty());
 
   MemoryUnpackIo io;
-  LzDecoder decoder(io);
+  Decompressor decoder(io);
   std::vector<lzcmp::FileInput> packed;
   int decoded = 0;
   for (const golden::PackedEntry& e : entries) {
@@ -81,7 +81,7 @@ TEST(LzGoldenComment, PackedCommentDecodesToTheScript) {
   ASSERT_TRUE(golden::Comment(c["file"].text, &comment));
   ASSERT_NE(comment.method, 0x30);
   MemoryUnpackIo io(comment.packed);
-  LzDecoder decoder(io);
+  Decompressor decoder(io);
   decoder.destSize = static_cast<int64_t>(comment.unpackedSize);
   decoder.Decompress(comment.version, false);
   std::string hex;
