@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "archive_fixture.h"
+#include "crypt/key_source.h"
 #include "extract/extractor.h"
 #include "platform/platform.h"
-#include "crypt/key_source.h"
 #include "util/fs.h"
 
 struct ExtractOptions {

@@ -4,10 +4,10 @@
 
 #include "archive/block_format.h"
 #include "crypt/block_cipher.h"
-#include "res/string_ids.h"
 #include "report/errors.h"
 #include "report/log.h"
 #include "report/texts.h"
+#include "res/string_ids.h"
 #include "util/charset.h"
 #include "util/crc32.h"
 #include "util/grow_array.h"

@@ -1,10 +1,10 @@
 #include "report/errors.h"
 
 #include "platform/platform.h"
-#include "res/string_ids.h"
 #include "report/frontend.h"
 #include "report/log.h"
 #include "report/texts.h"
+#include "res/string_ids.h"
 #include "util/memory.h"
 #include "util/text_format.h"
 

@@ -3,11 +3,11 @@
 #include <cstdarg>
 
 #include "platform/platform.h"
-#include "res/string_ids.h"
 #include "report/errors.h"
-#include "report/run_state.h"
 #include "report/frontend.h"
+#include "report/run_state.h"
 #include "report/texts.h"
+#include "res/string_ids.h"
 #include "util/text_format.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "shell/dialog_port.h"
 #include "report/run_state.h"
+#include "shell/dialog_port.h"
 #include "util/charset.h"
 #include "util/compare.h"
 #include "util/fs.h"

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "report/run_state.h"
 #include "res/dialog_ids.h"
 #include "shell/actions.h"
-#include "report/run_state.h"
 #include "shell/script_reader.h"
 #include "shell/shortcuts.h"
 #include "util/compare.h"

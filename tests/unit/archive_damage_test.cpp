@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "archive/archive_file.h"
-#include "extract/comment.h"
 #include "archive_fixture.h"
+#include "extract/comment.h"
 
 using testarc::Entry;
 

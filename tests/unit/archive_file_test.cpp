@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "archive_fixture.h"
 #include "crypt/block_cipher.h"
+#include "fake_cipher.h"
 #include "platform/platform.h"
 #include "report/log.h"
-#include "archive_fixture.h"
-#include "fake_cipher.h"
 
 using testarc::Entry;
 

@@ -2,8 +2,8 @@
 
 #include "archive/disk_file.h"
 #include "global_state.h"
-#include "scripted_frontend.h"
 #include "report/errors.h"
+#include "scripted_frontend.h"
 #include "temp_dir.h"
 
 namespace {

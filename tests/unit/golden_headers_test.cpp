@@ -9,12 +9,12 @@
 #include <string>
 
 #include "archive/archive_file.h"
-#include "extract/comment.h"
 #include "archive_fixture.h"
+#include "extract/comment.h"
 #include "mini_json.h"
-#include "tavpack/utf8.h"
 #include "platform/platform.h"
 #include "sha256.h"
+#include "tavpack/utf8.h"
 #include "util/charset.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "global_state.h"
 #include "platform/platform.h"
-#include "scripted_frontend.h"
 #include "report/log.h"
 #include "report/texts.h"
+#include "scripted_frontend.h"
 
 namespace {
 

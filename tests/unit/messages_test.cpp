@@ -6,11 +6,11 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "temp_folder.h"
 #include "report/format_conversions.h"
+#include "report/texts.h"
+#include "temp_folder.h"
 #include "ui/message_block.h"
 #include "ui/messages.h"
-#include "report/texts.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "platform/platform.h"
 #include "recording_dialogs.h"
 #include "report/errors.h"
-#include "report/run_state.h"
 #include "report/prompts.h"
+#include "report/run_state.h"
 
 using testarc::Block;
 using testarc::Entry;

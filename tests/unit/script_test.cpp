@@ -7,8 +7,8 @@
 
 #include "global_state.h"
 #include "platform/platform.h"
-#include "res/dialog_ids.h"
 #include "recording_dialogs.h"
+#include "res/dialog_ids.h"
 #include "shell/actions.h"
 #include "temp_folder.h"
 #include "util/memory.h"

@@ -11,12 +11,12 @@
 #include <functional>
 #include <string>
 
+#include "report/prompts.h"
 #include "res/dialog_ids.h"
+#include "ui/win32/frontend_win32.h"
 #include "ui/win32/log_window.h"
 #include "ui/win32/module_ui.h"
 #include "ui/win32/prompt_dialogs.h"
-#include "report/prompts.h"
-#include "ui/win32/frontend_win32.h"
 #include "ui/win32/ui_modules.h"
 #include "util/types.h"
 

@@ -6,8 +6,8 @@
 
 #include "common/console.h"
 #include "platform/platform.h"
-#include "res/string_ids.h"
 #include "report/texts.h"
+#include "res/string_ids.h"
 #include "util/fs.h"
 #include "util/time_record.h"
 

@@ -6,11 +6,11 @@
 #include "extract/extractor.h"
 #include "extract/settings.h"
 #include "platform/platform.h"
-#include "res/string_ids.h"
 #include "report/errors.h"
-#include "tavx/open_archive.h"
 #include "report/log.h"
 #include "report/texts.h"
+#include "res/string_ids.h"
+#include "tavx/open_archive.h"
 #include "util/crc32.h"
 #include "util/fs.h"
 

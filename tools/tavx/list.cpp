@@ -7,8 +7,8 @@
 
 #include "archive/archive_file.h"
 #include "archive/block_format.h"
-#include "extract/comment.h"
 #include "common/terminal_frontend.h"
+#include "extract/comment.h"
 #include "platform/platform.h"
 #include "report/errors.h"
 

@@ -2,15 +2,15 @@
 
 #include <richedit.h>
 
+#include "report/run_state.h"
+#include "report/texts.h"
 #include "res/dialog_ids.h"
 #include "res/string_ids.h"
 #include "shell/run_sequence.h"
-#include "report/run_state.h"
 #include "shell/script.h"
 #include "textpanel/win32/text_panel.h"
-#include "report/texts.h"
-#include "ui/win32/module_ui.h"
 #include "ui/win32/localize.h"
+#include "ui/win32/module_ui.h"
 #include "util/memory.h"
 #include "util/types.h"
 

@@ -3,9 +3,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "report/run_state.h"
 #include "res/dialog_ids.h"
 #include "shell/run_sequence.h"
-#include "report/run_state.h"
 #include "ui/win32/log_window.h"
 #include "ui/win32/prompt_dialogs.h"
 

@@ -4,9 +4,9 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include "report/texts.h"
 #include "res/dialog_ids.h"
 #include "res/string_ids.h"
-#include "report/texts.h"
 #include "ui/win32/localize.h"
 #include "util/paths.h"
 #include "util/text_format.h"
