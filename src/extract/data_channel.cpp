@@ -7,6 +7,9 @@
 #include "archive/volumes.h"
 #include "crypt/block_cipher.h"
 #include "report/log.h"
+#include "report/texts.h"
+#include "res/string_ids.h"
+#include "util/charset.h"
 #include "util/crc32.h"
 #include "util/memory.h"
 
@@ -17,6 +20,9 @@ namespace {
 constexpr uint32_t kStoredChunk = 65536;
 constexpr int kCipherBlock = 16;
 constexpr uint32_t kMaxWrite = 0x40000000;  // one system write at most
+// Parts written by versions before 20 carry no packed-data CRC.
+constexpr uint8_t kMinVersionPackedCrc = 20;
+constexpr uint32_t kNoPackedCrc = 0xFFFFFFFF;
 
 }  // namespace
 
@@ -68,6 +74,14 @@ const FileBlock& DataChannel::Header() const {
 }
 
 bool DataChannel::ContinueInNextVolume() {
+  // A part that goes on in the next volume keeps the CRC of its packed data
+  // in the data CRC field (all ones: none). A mismatch is reported and the
+  // reading goes on: the entry's own CRC judges the whole.
+  const FileBlock& part = Header();
+  if (part.version >= kMinVersionPackedCrc && part.dataCrc != kNoPackedCrc &&
+      ~packedCrc_ != part.dataCrc) {
+    ReportError(LoadText(kMsgPackedCrcFailed), OemToAnsiStatic(part.name));
+  }
   if (!OpenNextVolume(*source_)) {
     volumeSwitchFailed_ = true;
     return false;
@@ -77,7 +91,9 @@ bool DataChannel::ContinueInNextVolume() {
   packedRemaining_ = next.packedSize > static_cast<uint64_t>(INT64_MAX)
                          ? INT64_MAX
                          : static_cast<int64_t>(next.packedSize);
+  packedRead_ = 0;
   packedCrc_ = kCrcInit;
+  archiveLength_ = source_->Length();
   continuesInNextVolume_ = (next.start.flags & kFileContinuesInNext) != 0;
   return true;
 }

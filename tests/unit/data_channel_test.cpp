@@ -131,6 +131,32 @@ TEST_F(DataChannelTest, MissingNextVolumeFailsTheRead) {
   EXPECT_TRUE(archive.IsOpen());
 }
 
+// Before the switch the finished part's packed data is checked against its
+// CRC field; a mismatch is only reported. Versions before 20 and the field
+// all ones mean there is nothing to check.
+TEST_F(DataChannelTest, PackedCrcOfTheFinishedPartIsChecked) {
+  struct Case {
+    uint8_t version;
+    uint32_t dataCrc;
+    bool reported;
+  };
+  const uint32_t right = ~Register("first part");
+  const Case cases[] = {
+      {29, right, false}, {29, right ^ 1, true}, {19, right ^ 1, false}, {29, 0xFFFFFFFF, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    ui.lines.clear();
+    Prepare("first part", 0x0002);
+    archive.fileHeader.version = c.version;
+    archive.fileHeader.dataCrc = c.dataCrc;
+    EXPECT_EQ(Read(64), "<failed>");
+    Lines expected;
+    if (c.reported) expected.push_back("Packed data CRC failed in f.bin");
+    expected.push_back("The required volume is absent");
+    EXPECT_EQ(Errors(), expected);
+  }
+}
+
 TEST_F(DataChannelTest, MemoryOutputDropsABlockThatDoesNotFit) {
   uint8_t memory[9] = {};
   entry.toMemory = true;
