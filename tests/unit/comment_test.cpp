@@ -26,13 +26,15 @@ std::string Utf16(const std::u16string& s) {
 class CommentTest : public ArchiveTest {
  protected:
   // Opens the archive and reads its comment; the file position must come
-  // back to where it was.
+  // back to where it was, unless a volume switch closed the file.
   bool ReadComment(const std::string& bytes, GrowArray<uint8_t>* text) {
     ArchiveFile a;
     EXPECT_TRUE(Open(a, bytes));
     int64_t before = a.Tell();
+    uint32_t closes = a.CloseCount();
     bool result = ReadArchiveComment(a, text);
-    EXPECT_EQ(a.Tell(), before);
+    if (a.CloseCount() == closes) EXPECT_EQ(a.Tell(), before);
+    EXPECT_TRUE(a.IsOpen());
     return result;
   }
   const std::string file = testarc::Block(testarc::File("x.txt", "abc"));

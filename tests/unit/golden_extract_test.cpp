@@ -236,6 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Archives, GoldenExtract,
                                            "header_crc_error", "lz_literals", "lz_long_matches",
                                            "lz_multiblock", "lz_short_rep", "sfx_18a00",
                                            "solid_chain", "stored_basic", "unicode_compact",
-                                           "unicode_utf8", "unsafe_names", "zero_length"));
+                                           "unicode_utf8", "unsafe_names", "volume_new_names",
+                                           "volume_old_names", "zero_length"));
 
 }  // namespace
