@@ -6,8 +6,11 @@ and a destination that already holds every file of the payload.
     installer_prompts.py WIN_BUILD_DIR [SCENARIO...] [--skip=SCENARIO...]
 
 Screenshots go to WIN_BUILD_DIR/artefacts/."""
+import hashlib
+import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -18,6 +21,8 @@ import installer_kit as kit
 import wine_driver as wine
 
 REPLACE = "^Confirm file replace$"
+NEXT_VOLUME = "^Next volume is required$"
+GOLDEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "golden")
 RENAME = "^Rename$"
 # The payload's files in the order the packer stores them, so the order the
 # prompts come in; each exists in the destination with other content.
@@ -190,6 +195,84 @@ def cancel(ctx, tally):
         problems.append(f"left in the destination: {leftovers}")
     tally.record("replace prompt: Cancel stops, the log stays until closed, exit 255, "
                  "files not yet replaced are kept", problems)
+
+
+def volume_set(ctx, name):
+    """A three-volume installer run with /s in its own folder, which it
+    extracts into (it has no script): the module with the golden set's first
+    volume behind it, and the two others under the names the module derives
+    (setup.part2.tav, setup.part3.tav). split.txt runs through all three."""
+    folder = kit.reset_folder(ctx.path("volumes-" + name))
+    with open(os.path.join(folder, "setup.part1.exe"), "wb") as out:
+        for part in (ctx.tools.module, os.path.join(GOLDEN, "vol_new.part1.tav")):
+            with open(part, "rb") as f:
+                out.write(f.read())
+    for number in (2, 3):
+        target = os.path.join(folder, f"setup.part{number}.tav")
+        shutil.copyfile(os.path.join(GOLDEN, f"vol_new.part{number}.tav"), target)
+        os.chmod(target, 0o644)
+    return folder
+
+
+def expect_volume_files(problems, folder, present):
+    """The set's files as the golden manifest has them, or absent."""
+    with open(os.path.join(GOLDEN, "manifest.json")) as f:
+        tree = json.load(f)["cases"]["volume_new_names"]["expect"]["tree"]
+    for file, entry in tree.items():
+        content = read(os.path.join(folder, file))
+        if file not in present:
+            if content is not None:
+                problems.append(f"{file} is there, expected absent")
+        elif content is None or hashlib.sha256(content).hexdigest() != entry["sha256"]:
+            problems.append(f"{file}: {'missing' if content is None else 'wrong content'}")
+
+
+def next_volume(ctx, tally):
+    """A missing volume brings the next-volume prompt up. Given the place
+    where the volume is, the extraction goes on there (the volume after it
+    is looked for beside it); Cancel breaks it: message 119, the entry that
+    ran on is not left half-written, and the run ends with exit code 3 once
+    the summary box and the dialog are closed."""
+    folder = volume_set(ctx, "found")
+    moved = kit.reset_folder(os.path.join(folder, "moved"))
+    for number in (2, 3):
+        os.rename(os.path.join(folder, f"setup.part{number}.tav"),
+                  os.path.join(moved, f"setup.part{number}.tav"))
+    proc = wine.start([os.path.join(folder, "setup.part1.exe"), "/s"], cwd=folder)
+    problems = []
+    prompt = wine.wait_window(NEXT_VOLUME, gui.WINDOW_TIMEOUT, proc)
+    if prompt is None:
+        problems.append("no next-volume prompt")
+    else:
+        ctx.shot("next-volume")
+        # The expected name stands selected in the field: typing replaces it.
+        wine.type_text(prompt, wine.win_path(os.path.join(moved, "setup.part2.tav")))
+        answer(ctx, proc, prompt, "Return", problems)
+    gui.expect_code(problems, wine.wait_exit(proc, gui.EXIT_TIMEOUT), 0)
+    expect_volume_files(problems, folder, {"a.txt", "split.txt", "c.txt"})
+    tally.record("next-volume prompt: the volume found where the user points, exit 0", problems)
+
+    folder = volume_set(ctx, "cancel")
+    os.remove(os.path.join(folder, "setup.part2.tav"))
+    proc = wine.start([os.path.join(folder, "setup.part1.exe"), "/s"], cwd=folder)
+    problems = []
+    prompt = wine.wait_window(NEXT_VOLUME, gui.WINDOW_TIMEOUT, proc)
+    if prompt is None:
+        problems.append("no next-volume prompt")
+    else:
+        answer(ctx, proc, prompt, "Escape", problems)
+        box = wine.wait_window("^Error$", gui.WINDOW_TIMEOUT, proc)
+        if box is None:
+            problems.append("no summary box after the cancelled prompt")
+        else:
+            wine.press_until(box, "Return", lambda: not wine.windows("^Error$"))
+            dialog = wine.wait_window(".", 10, proc)
+            if dialog is not None:
+                wine.press_until(dialog, "Return", lambda: proc.poll() is not None)
+    gui.expect_code(problems, wine.wait_exit(proc, gui.EXIT_TIMEOUT), 3)
+    expect_volume_files(problems, folder, {"a.txt"})
+    tally.record("next-volume prompt: Cancel breaks the extraction, exit 3, "
+                 "nothing half-written", problems)
 
 
 START = "STARTDLG"
@@ -455,7 +538,7 @@ def hebrew(ctx, tally):
                  problems)
 
 
-SCENARIOS = [each_answer, to_all, rename, cancel, german, hebrew]
+SCENARIOS = [each_answer, to_all, rename, cancel, next_volume, german, hebrew]
 
 
 def main(argv):
