@@ -6,6 +6,7 @@
 #include "archive/block_format.h"
 #include "archive/volumes.h"
 #include "extract/file_entry.h"
+#include "extract/ntfs_data.h"
 #include "report/errors.h"
 #include "util/paths.h"
 
@@ -75,9 +76,11 @@ bool ProcessBlock(Extractor& extractor, ExtractionSettings& settings, ArchiveFil
       if (std::strcmp(archive.subHeader.name, kSubAuthenticity) == 0) {
         extractor.stopAtNextFile = true;
       }
-      // Security descriptors and streams for the last extracted file are
-      // not applied by this build.
-      archive.SkipToNextBlock();
+      if (extractor.lastFileDone) {
+        ProcessNtfsSubBlock(settings, archive, extractor.outputName,
+                            extractor.outputNameWide[0] != 0 ? extractor.outputNameWide : nullptr);
+      }
+      if (archive.IsOpen()) archive.SkipToNextBlock();
       return true;
     case kBlockEnd:
       if (!(archive.endHeader.start.flags & kEndNextVolume)) return false;

@@ -44,6 +44,10 @@ struct ExtractionSettings {
   int32_t setModificationTime = 1;
   int32_t setCreationTime = 0;
   int32_t setAccessTime = 0;
+  // Told of each security descriptor (stream null) or stream that was
+  // passed over because this system's files cannot hold it; null: passed
+  // over silently, as the module does on the 95/98 family.
+  void (*reportSkippedNtfsData)(const char* hostName, const char* streamUtf8) = nullptr;
 
   ExtractionSettings() = default;
   ExtractionSettings(const ExtractionSettings&) = delete;

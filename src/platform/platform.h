@@ -166,6 +166,20 @@ void SleepMs(uint32_t ms);
 // The major version when the system is NT-class, 0 for the 95/98/ME family.
 uint32_t QueryNtMajorVersion();
 
+// ---- NTFS data ----------------------------------------------------------------
+// Whether files can carry security descriptors and alternate data streams
+// ("name:stream"): NT-class Windows. The POSIX side cannot, and says so, for
+// a stream name there would make a file of its own beside the host.
+bool SupportsNtfsData();
+// Enables the process's security and restore privileges, on the first call
+// only; true when the security privilege was granted (access-audit lists may
+// then be set too).
+bool EnableSecurityPrivileges();
+// SetFileSecurity with a self-relative descriptor: the wide call when a
+// non-empty wide name is given, else the ANSI one.
+bool SetFileSecurityDescriptor(const char* name, const wchar16* wideName, uint32_t information,
+                               const void* descriptor);
+
 // ---- Memory -------------------------------------------------------------------
 // The process heap; memory is not zero-filled. Resize of null allocates.
 void* HeapAllocate(size_t size);

@@ -33,7 +33,9 @@ class CommentTest : public ArchiveTest {
     int64_t before = a.Tell();
     uint32_t closes = a.CloseCount();
     bool result = ReadArchiveComment(a, text);
-    if (a.CloseCount() == closes) EXPECT_EQ(a.Tell(), before);
+    if (a.CloseCount() == closes) {
+      EXPECT_EQ(a.Tell(), before);
+    }
     EXPECT_TRUE(a.IsOpen());
     return result;
   }

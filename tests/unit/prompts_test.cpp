@@ -75,7 +75,9 @@ TEST_F(PromptsTest, ReplaceDecisionsAndTheirSideEffects) {
     EXPECT_EQ(static_cast<int>(ui.replaceQuestions.size()), c.questions);
     bool readOnly = (plat::GetAttributesA(existing.c_str()) & plat::kAttrReadOnly) != 0;
     EXPECT_EQ(readOnly, !c.readOnlyCleared);
-    if (c.decision == kDecisionRename) EXPECT_STREQ(name, "new.txt");
+    if (c.decision == kDecisionRename) {
+      EXPECT_STREQ(name, "new.txt");
+    }
   }
   plat::SetAttributesA(existing.c_str(), 0);
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "archive/archive_file.h"
+#include "common/terminal_frontend.h"
 #include "extract/extractor.h"
 #include "extract/settings.h"
 #include "platform/platform.h"
@@ -14,6 +15,22 @@
 #include "util/crc32.h"
 #include "util/fs.h"
 
+namespace {
+
+// Streams and access lists this system's files cannot hold: one line each,
+// so that nobody takes the extracted tree for all there was.
+void ReportSkippedNtfsData(const char* hostName, const char* streamUtf8) {
+  static char host[kMaxPath * 3];
+  AnsiToTerminal(hostName, host, sizeof(host));
+  if (streamUtf8 != nullptr) {
+    std::printf("Passed over the stream %s of %s: this system keeps no streams\n", streamUtf8, host);
+  } else {
+    std::printf("Passed over the access list of %s: this system keeps none\n", host);
+  }
+}
+
+}  // namespace
+
 int ExtractArchive(const ExtractOptions& options) {
   ExtractionSettings settings;
   settings.command = options.testOnly ? 'T' : 'X';
@@ -23,6 +40,8 @@ int ExtractArchive(const ExtractOptions& options) {
   GetFullPath(options.archive, archive);
   settings.archiveNames.Add(archive);
   settings.keys.password.Set(options.password);
+  settings.restoreSecurity = options.security;
+  settings.reportSkippedNtfsData = &ReportSkippedNtfsData;
 
   {
     // The driver passes over a file that is not an archive without a word:

@@ -8,6 +8,7 @@ struct ExtractOptions {
   const char* password = nullptr;
   bool testOnly = false;
   bool quiet = false;
+  bool security = false;  // restore stored security descriptors
 };
 
 // Returns the exit code.

@@ -4,11 +4,13 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "archive/archive_file.h"
 #include "archive/block_format.h"
 #include "common/terminal_frontend.h"
 #include "extract/comment.h"
+#include "extract/ntfs_data.h"
 #include "platform/platform.h"
 #include "report/errors.h"
 
@@ -69,6 +71,27 @@ unsigned Ratio(uint64_t packed, uint64_t unpacked) {
   return static_cast<unsigned>(packed * 100 / unpacked);
 }
 
+// The NTFS data stored with the file listed last, in the name column after
+// that file's name: ":stream" or "(access list)".
+void PrintNtfsData(const ArchiveFile& archive, const char* host) {
+  const FileBlock& h = archive.subHeader;
+  const bool security = std::strcmp(h.name, tav::kSubSecurity) == 0;
+  if (!security && std::strcmp(h.name, tav::kSubStream) != 0) return;
+  char what[kMaxPath * 3] = "(access list)";
+  if (!security) {
+    wchar16 stream[kMaxPath];
+    if (!TakeStreamName(h.data.Data(), h.data.Count(), stream) ||
+        plat::WideToMultiByte(plat::kCodePageUtf8, stream, -1, what, sizeof(what)) <= 0) {
+      std::snprintf(what, sizeof(what), ":(a stream name refused)");
+    }
+  }
+  char method[16];
+  FormatMethod(h, method, sizeof(method));
+  std::printf("%12" PRIu64 " %12" PRIu64 " %4u%%  %-19s  %-5s  %-9s  %08" PRIx32 "  %-5s  %s%s%s\n",
+              h.unpackedSize, h.packedSize, Ratio(h.packedSize, h.unpackedSize), "", "", method,
+              h.dataCrc, h.name, host, security ? " " : "", what);
+}
+
 void PrintComment(ArchiveFile& archive) {
   GrowArray<uint8_t> text;
   if (!ReadArchiveComment(archive, &text)) return;
@@ -91,12 +114,14 @@ int ListArchive(const char* archiveName) {
   std::printf("%12s %12s %5s  %-19s  %-5s  %-9s  %-8s  %-5s  %s\n", "Size", "Packed", "Ratio",
               "Modified", "Attr", "Method", "CRC-32", "Flags", "Name");
   uint64_t files = 0, folders = 0, totalSize = 0, totalPacked = 0;
+  char lastName[kMaxPath * 3] = "";
   while (archive.ReadNextHeader() > 0) {
     if (archive.currentBlockType == tav::kBlockEnd) break;
     if (archive.currentBlockType == tav::kBlockFile) {
       const FileBlock& h = archive.fileHeader;
-      char name[kMaxPath * 3], attributes[8], flags[8], method[16];
-      DisplayName(h, name, sizeof(name));
+      char* name = lastName;
+      char attributes[8], flags[8], method[16];
+      DisplayName(h, name, sizeof(lastName));
       FormatAttributes(archive, attributes);
       FormatFlags(archive, flags);
       FormatMethod(h, method, sizeof(method));
@@ -113,6 +138,8 @@ int ListArchive(const char* archiveName) {
         totalSize += h.unpackedSize;
         totalPacked += h.packedSize;
       }
+    } else if (archive.currentBlockType == tav::kBlockSub && lastName[0] != '\0') {
+      PrintNtfsData(archive, lastName);
     }
     archive.SkipToNextBlock();
   }

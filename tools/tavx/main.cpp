@@ -30,16 +30,19 @@ const char kUsage[] =
     "  -n           keep existing files without asking\n"
     "  -p PASSWORD  password of encrypted entries\n"
     "  -q           no \"Extracting\" lines\n"
+    "  --security   restore the owners and access lists stored with the files (x, on\n"
+    "               Windows); archives come from anywhere, so only when asked\n"
     "  -h, --help   this text\n"
     "\n"
     "On a terminal, tavx asks before replacing a file and for a missing password.\n"
     "Without one it asks nothing: an existing file is kept unless -y is given, and a\n"
-    "missing password counts as an empty one.\n"
+    "missing password counts as an empty one. Alternate data streams are restored on\n"
+    "Windows; elsewhere each one, and each stored access list, is named as passed over.\n"
     "\n"
     "Exit codes (those of the installer module):\n"
     "  0    success\n"
     "  1    warning: nothing extracted, unknown method, not an archive, damaged header of an entry\n"
-    "  2    fatal error: read error, missing volume\n"
+    "  2    fatal error: read error, a next volume that is not an archive\n"
     "  3    damaged data: CRC error, damaged header\n"
     "  5    write error\n"
     "  6    the archive cannot be opened\n"
@@ -81,6 +84,8 @@ int main(int argc, char** argv) {
       no = true;
     } else if (std::strcmp(arg, "-q") == 0) {
       options.quiet = true;
+    } else if (std::strcmp(arg, "--security") == 0) {
+      options.security = true;
     } else {
       char problem[256];
       std::snprintf(problem, sizeof(problem), "unknown option '%s'", arg);
