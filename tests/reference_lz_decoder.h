@@ -7,19 +7,27 @@
 // Conventions it shares with the product (they are choices, not accidents):
 // bytes past the valid input read as zero; the window starts zero-filled; a
 // code-length repeat with nothing before it ends the block header as damaged;
-// a PPM block header and a filter record end the file; a copy that would
-// reach unwritten data flushes first.
+// a PPM block header ends the file; a copy that would reach unwritten data
+// flushes first.
+//
+// Filter records are read here, bit by bit, and handed to the product's
+// filter queue, whose flush then writes through this decoder's window: the
+// queue and the filter machine are checked on their own (their tests and
+// the golden archives), so that this decoder holds the LZ decoding against
+// the fast one also where a stream carries filters.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "unpack/filter_queue.h"
 #include "unpack/unpack_io.h"
 
 class ReferenceLzDecoder {
  public:
-  explicit ReferenceLzDecoder(UnpackIo& io) : io_(io), window_(kWindow, 0), buffer_(kBuffer, 0) {
+  explicit ReferenceLzDecoder(UnpackIo& io)
+      : io_(io), window_(kWindow, 0), buffer_(kBuffer, 0), filterWindow_(*this) {
     int slot = 0;
     auto addSlots = [&](int count, int bits) {
       for (int i = 0; i < count; ++i, ++slot) {
@@ -53,6 +61,7 @@ class ReferenceLzDecoder {
       repeatDistance = repeatLength = 0;
       memset(prevLengths_, 0, sizeof(prevLengths_));
       fillPos = writePos = 0;
+      filters_.ResetFilters();
     }
     position = bitOffset = dataEnd = refillBorder = 0;
     writtenSize = 0;
@@ -72,7 +81,7 @@ class ReferenceLzDecoder {
       } else if (s == 256) {
         if (!HandleBlockEnd()) break;
       } else if (s == 257) {
-        break;
+        if (!ReadFilterRecord()) break;
       } else if (s == 258) {
         if (repeatLength != 0 && !Copy(repeatLength, repeatDistance)) return;
       } else if (s <= 262) {
@@ -306,7 +315,27 @@ class ReferenceLzDecoder {
     return true;
   }
 
+  bool ReadFilterRecord() {
+    uint32_t flags = ReadBits(8);
+    uint32_t length = (flags & 7) + 1;
+    if (length == 7) length = ReadBits(8) + 7;
+    else if (length == 8) length = ReadBits(16);
+    std::vector<uint8_t> bytes(length);
+    for (uint32_t i = 0; i < length; ++i) {
+      if (position >= dataEnd - 1 && !Refill() && i + 1 < length) return false;
+      bytes[i] = static_cast<uint8_t>(ReadBits(8));
+    }
+    return filters_.ParseFilterRecord(flags, bytes.data(), length, fillPos & kMask, writePos);
+  }
+
   void Flush() {
+    if (filters_.HasPending()) {
+      filters_.Flush(filterWindow_);
+      return;
+    }
+    PlainFlush();
+  }
+  void PlainFlush() {
     if (fillPos < writePos) {
       Write(writePos, kWindow - writePos);
       Write(0, fillPos);
@@ -323,6 +352,32 @@ class ReferenceLzDecoder {
     writtenSize += n;
   }
 
+  // The window as the filter queue's flush sees it.
+  class QueueWindow final : public FilterWindow {
+   public:
+    explicit QueueWindow(ReferenceLzDecoder& d) : d_(d) {}
+    const uint8_t* Data() const override { return d_.window_.data(); }
+    uint32_t FillPos() const override { return d_.fillPos & kMask; }
+    uint32_t WritePos() const override { return d_.writePos; }
+    int64_t WrittenSize() const override { return d_.writtenSize; }
+    void WriteWindowSpan(uint32_t start, uint32_t end) override {
+      if (end < start) {
+        d_.Write(start, kWindow - start);
+        d_.Write(0, end);
+      } else {
+        d_.Write(start, end - start);
+      }
+    }
+    void WriteFiltered(const uint8_t* data, uint32_t size) override {
+      if (size != 0) d_.io_.WriteUnpacked(data, size);
+      d_.writtenSize += size;
+    }
+    void SetWritePos(uint32_t position) override { d_.writePos = position; }
+
+   private:
+    ReferenceLzDecoder& d_;
+  };
+
   UnpackIo& io_;
   std::vector<uint8_t> window_;
   std::vector<uint8_t> buffer_;
@@ -332,4 +387,6 @@ class ReferenceLzDecoder {
   int distBits_[60] = {};
   uint32_t lengthBase_[28] = {};
   int lengthBits_[28] = {};
+  FilterQueue filters_;
+  QueueWindow filterWindow_;
 };

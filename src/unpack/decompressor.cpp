@@ -20,8 +20,9 @@ constexpr uint32_t kPpmBlockFlag = 0x8000;
 
 }  // namespace
 
-Decompressor::Decompressor(UnpackIo& io) : window_(io), lz_(reader_, window_) {
+Decompressor::Decompressor(UnpackIo& io) : window_(io), lz_(reader_, window_, filters_) {
   reader_.AttachSource(&io);
+  window_.SetFilters(&filters_);
 }
 
 bool Decompressor::DecodesVersion(int version) {
@@ -32,6 +33,7 @@ void Decompressor::Decompress(int method, bool solid) {
   if (!DecodesVersion(method)) return;
   if (!solid) {
     lz_.Reset();
+    filters_.ResetFilters();
     window_.ResetPositions();
   }
   reader_.Reset();

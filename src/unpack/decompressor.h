@@ -9,16 +9,17 @@
 // reads each block header and hands the block to its decoder. The block
 // decoders borrow the reader and the window.
 //
-// Owns: the input reader (32 KB), the window (4 MB), the LZ decoder. Borrows:
+// Owns: the input reader (32 KB), the window (4 MB), the filter queue (and
+// with its first record the filter machine's 256 KB), the LZ decoder. Borrows:
 // the UnpackIo for its whole life.
 //
-// Not yet here: PPM blocks (a PPM block header is taken as damaged data)
-// and filter records (one ends the entry as a failed record does; what was
-// decoded before it is still handed on). The window's flush is where the
-// filters will run: every hand-on of decoded bytes goes through it.
+// Not yet here: PPM blocks (a PPM block header is taken as damaged data).
+// Filter records from the blocks go into the filter queue, which the
+// window's flush runs: every hand-on of decoded bytes goes through it.
 #pragma once
 
 #include "unpack/bit_reader.h"
+#include "unpack/filter_queue.h"
 #include "unpack/lz_decoder.h"
 #include "unpack/lz_window.h"
 #include "unpack/unpack_io.h"
@@ -66,6 +67,7 @@ class Decompressor {
 
   BitReader reader_;
   LzWindow window_;
+  FilterQueue filters_;
   LzDecoder lz_;
   BlockKind blockKind_ = kBlockLz;
 };

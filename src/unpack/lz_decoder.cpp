@@ -27,7 +27,8 @@ static_assert(15 + 5 <= 56 && 15 + 15 + 5 <= 56 && 15 + 14 + 15 <= 56, "reads fi
 
 }  // namespace
 
-LzDecoder::LzDecoder(BitReader& reader, LzWindow& window) : reader_(reader), window_(window) {
+LzDecoder::LzDecoder(BitReader& reader, LzWindow& window, FilterQueue& filters)
+    : reader_(reader), window_(window), filters_(filters) {
   // A damaged header can mark the tables valid without building them (the
   // lengths ran past the data); the next solid file then decodes with what
   // the tables hold, which must be defined: empty codes, every symbol 0.
@@ -144,10 +145,10 @@ LzDecoder::BlockEnd LzDecoder::DecodeBlock() {
       reader.SetCursor(in);
       return HandleBlockEnd();
     } else {
-      // kSymbolFilter: records are not read yet; the entry ends as after a
-      // failed record.
       reader.SetCursor(in);
-      return kEntryEnd;
+      if (!ReadFilterRecord()) return kEntryEnd;
+      in = reader.Cursor();
+      refillBorder = reader.RefillBorder();
     }
     if (!copied) break;
   }
@@ -159,6 +160,26 @@ LzDecoder::BlockEnd LzDecoder::DecodeBlock() {
 void LzDecoder::PushDistance(uint32_t distance) {
   for (int i = kOldDistances - 1; i > 0; --i) oldDistances_[i] = oldDistances_[i - 1];
   oldDistances_[0] = distance;
+}
+
+bool LzDecoder::ReadFilterRecord() {
+  const uint32_t flags = reader_.ReadBits(8);
+  uint32_t length = (flags & 7) + 1;
+  if (length == 7) {
+    length = reader_.ReadBits(8) + 7;
+  } else if (length == 8) {
+    length = reader_.ReadBits(16);
+  }
+  record_.SetCount(length);
+  for (uint32_t i = 0; i < length; ++i) {
+    // Input that ends before the record's last byte fails the record.
+    if (reader_.Position() >= reader_.DataEnd() - 1 && !reader_.Refill() && i + 1 < length) {
+      return false;
+    }
+    record_[i] = static_cast<uint8_t>(reader_.ReadBits(8));
+  }
+  return filters_.ParseFilterRecord(flags, record_.Data(), length, window_.FillPos(),
+                                    window_.WritePos());
 }
 
 LzDecoder::BlockEnd LzDecoder::HandleBlockEnd() {

@@ -7,11 +7,10 @@
 // filter records. In a solid archive the tables and the match history carry
 // over from each entry into the next.
 //
-// Owns: the tables and the match history. Borrows: the bit reader and the
-// window of the Decompressor, which reads the block headers (the switch
-// between LZ and PPM blocks) and runs the entries.
-//
-// Not yet here: filter records; one ends the entry as a failed record does.
+// Owns: the tables, the match history and the buffer of a filter record.
+// Borrows: the bit reader, the window and the filter queue of the
+// Decompressor, which reads the block headers (the switch between LZ and
+// PPM blocks) and runs the entries.
 //
 // Damaged data never fails loudly: it shows as wrong or short output, which
 // the caller judges by the CRC. Whatever the input, every read stays inside
@@ -20,15 +19,17 @@
 #pragma once
 
 #include "unpack/bit_reader.h"
+#include "unpack/filter_queue.h"
 #include "unpack/huffman.h"
 #include "unpack/lz_format.h"
 #include "unpack/lz_window.h"
+#include "util/grow_array.h"
 #include "util/types.h"
 
 class LzDecoder {
  public:
   // Starts in the state of a non-solid start.
-  LzDecoder(BitReader& reader, LzWindow& window);
+  LzDecoder(BitReader& reader, LzWindow& window, FilterQueue& filters);
   LzDecoder(const LzDecoder&) = delete;
   LzDecoder& operator=(const LzDecoder&) = delete;
 
@@ -52,6 +53,8 @@ class LzDecoder {
  private:
   // After main symbol 256.
   BlockEnd HandleBlockEnd();
+  // After main symbol 257: false when the record failed.
+  bool ReadFilterRecord();
   // Main symbols 259 to 298; false when the copy ended the entry.
   bool OldDistanceMatch(BitCursor& in, LzWindow& window, uint32_t symbol);
   bool ShortMatch(BitCursor& in, LzWindow& window, uint32_t symbol);
@@ -61,6 +64,8 @@ class LzDecoder {
 
   BitReader& reader_;
   LzWindow& window_;
+  FilterQueue& filters_;
+  GrowArray<uint8_t> record_;
   bool tablesValid_ = false;
   HuffmanTable mainTable_;
   HuffmanTable distanceTable_;

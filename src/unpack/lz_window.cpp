@@ -15,11 +15,21 @@ LzWindow::LzWindow(UnpackIo& io)
 LzWindow::~LzWindow() { FreeMemory(window_); }
 
 void LzWindow::Flush() {
-  WriteSpan(writePos_, fillPos_);
+  if (filters_ != nullptr && filters_->HasPending()) {
+    filters_->Flush(*this);
+    return;
+  }
+  WriteWindowSpan(writePos_, fillPos_);
   writePos_ = fillPos_;
 }
 
-void LzWindow::WriteSpan(uint32_t start, uint32_t end) {
+void LzWindow::WriteFiltered(const uint8_t* data, uint32_t size) {
+  // Filtered output is handed on whole, even past destSize.
+  if (size != 0) io_.WriteUnpacked(data, size);
+  writtenSize_ += size;
+}
+
+void LzWindow::WriteWindowSpan(uint32_t start, uint32_t end) {
   if (end < start) {
     WriteLimited(window_ + start, kWindowSize - start);
     WriteLimited(window_, end);

@@ -20,11 +20,12 @@
 
 #include <cstring>
 
+#include "unpack/filter_queue.h"
 #include "unpack/lz_format.h"
 #include "unpack/unpack_io.h"
 #include "util/types.h"
 
-class LzWindow {
+class LzWindow final : public FilterWindow {
  public:
   // Allocates the window (fatal memory error on failure) and clears it once,
   // so that a match reaching before the start of the data copies zeros and
@@ -46,11 +47,21 @@ class LzWindow {
   bool NeedsFlush() const {
     return writePos_ != fillPos_ && ((writePos_ - fillPos_) & lz::kWindowMask) < lz::kFlushRoom;
   }
+  // The filter queue whose invocations the flush runs (borrowed; null for
+  // none).
+  void SetFilters(FilterQueue* filters) { filters_ = filters; }
   // Hands on everything pending; writePos = fillPos. The one way decoded
   // bytes leave the window, for every kind of block and for the flush
-  // before a copy that would reach writePos: the place where filters will
-  // run over what is handed on (with no filter pending, this plain copy).
+  // before a copy that would reach writePos. With filter invocations
+  // pending, their blocks are handed on filtered, and the flush stops at
+  // the start of a block not yet decoded whole.
   void Flush();
+
+  // For the filtered flush: window[start, end) around the wrap, limited by
+  // destSize; filtered output, handed on whole; where writing stopped.
+  void WriteWindowSpan(uint32_t start, uint32_t end) override;
+  void WriteFiltered(const uint8_t* data, uint32_t size) override;
+  void SetWritePos(uint32_t position) override { writePos_ = position; }
   // True once the flushes counted more than destSize bytes: the file ends.
   bool PastDestSize() const { return writtenSize_ > destSize_; }
 
@@ -80,10 +91,10 @@ class LzWindow {
     return CopyMatchAnywhere(length, distance);
   }
 
-  uint32_t FillPos() const { return fillPos_; }
-  uint32_t WritePos() const { return writePos_; }
-  int64_t WrittenSize() const { return writtenSize_; }
-  const uint8_t* Data() const { return window_; }
+  uint32_t FillPos() const override { return fillPos_; }
+  uint32_t WritePos() const override { return writePos_; }
+  int64_t WrittenSize() const override { return writtenSize_; }
+  const uint8_t* Data() const override { return window_; }
 
  private:
   static constexpr uint32_t kShortCopy = 16;
@@ -103,8 +114,6 @@ class LzWindow {
   }
   bool CopyMatchAnywhere(uint32_t length, uint32_t distance);
   void CopyWrapping(uint32_t length, uint32_t src);
-  // Writes window[start, end) around the wrap, limited by destSize.
-  void WriteSpan(uint32_t start, uint32_t end);
   void WriteLimited(const uint8_t* data, uint32_t size);
 
   uint8_t* window_;
@@ -113,4 +122,5 @@ class LzWindow {
   int64_t destSize_ = 0;
   int64_t writtenSize_ = 0;
   UnpackIo& io_;
+  FilterQueue* filters_ = nullptr;
 };
