@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tavpack/archive_writer.h"
+#include "tavpack/format/archive_writer.h"
 
 namespace tavpack {
 

@@ -1,9 +1,9 @@
-#include "tavpack/match_finder.h"
+#include "tavpack/codec/match_finder.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "tavpack/lz_steps.h"
+#include "tavpack/codec/lz_steps.h"
 #include "unpack/lz_format.h"
 
 namespace tavpack {

@@ -1,4 +1,4 @@
-#include "tavpack/file_io.h"
+#include "tavpack/cli/file_io.h"
 
 #include <filesystem>
 #include <system_error>

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tavpack/archive_writer.h"
-#include "tavpack/name_encoding.h"
+#include "tavpack/format/archive_writer.h"
+#include "tavpack/format/name_encoding.h"
 #include "util/types.h"
 
 namespace tavpack {

@@ -1,10 +1,10 @@
-#include "tavpack/file_tree.h"
+#include "tavpack/cli/file_tree.h"
 
 #include <algorithm>
 
 #include "platform/platform.h"
-#include "tavpack/file_io.h"
-#include "tavpack/name_encoding.h"
+#include "tavpack/cli/file_io.h"
+#include "tavpack/format/name_encoding.h"
 #include "tavpack/utf8.h"
 #include "util/time_record.h"
 

@@ -1,4 +1,4 @@
-#include "tavpack/name_encoding.h"
+#include "tavpack/format/name_encoding.h"
 
 #include <algorithm>
 

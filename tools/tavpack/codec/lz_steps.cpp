@@ -1,4 +1,4 @@
-#include "tavpack/lz_steps.h"
+#include "tavpack/codec/lz_steps.h"
 
 #include <algorithm>
 #include <cstring>

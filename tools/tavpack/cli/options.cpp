@@ -1,4 +1,4 @@
-#include "tavpack/options.h"
+#include "tavpack/cli/options.h"
 
 #include <cstring>
 

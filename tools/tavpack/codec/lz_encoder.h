@@ -34,9 +34,9 @@
 #include <memory>
 #include <vector>
 
-#include "tavpack/lz_steps.h"
-#include "tavpack/match_finder.h"
-#include "tavpack/optimal_parser.h"
+#include "tavpack/codec/lz_steps.h"
+#include "tavpack/codec/match_finder.h"
+#include "tavpack/codec/optimal_parser.h"
 #include "unpack/lz_format.h"
 
 namespace tavpack {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "archive/block_format.h"
-#include "tavpack/comment_text.h"
-#include "tavpack/name_encoding.h"
+#include "tavpack/format/comment_text.h"
+#include "tavpack/format/name_encoding.h"
 #include "util/time_record.h"
 #include "util/types.h"
 

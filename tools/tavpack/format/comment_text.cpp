@@ -1,4 +1,4 @@
-#include "tavpack/comment_text.h"
+#include "tavpack/format/comment_text.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "tavpack/huffman_builder.h"
+#include "tavpack/codec/huffman_builder.h"
 
 #include <algorithm>
 

@@ -17,9 +17,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "tavpack/binary_tree.h"
-#include "tavpack/lz_steps.h"
-#include "tavpack/match_finder.h"
+#include "tavpack/codec/binary_tree.h"
+#include "tavpack/codec/lz_steps.h"
+#include "tavpack/codec/match_finder.h"
 
 namespace tavpack {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "tavpack/archive_writer.h"
-#include "tavpack/lz_encoder.h"
+#include "tavpack/format/archive_writer.h"
+#include "tavpack/codec/lz_encoder.h"
 
 namespace tavpack {
 

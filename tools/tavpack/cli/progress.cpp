@@ -1,4 +1,4 @@
-#include "tavpack/progress.h"
+#include "tavpack/cli/progress.h"
 
 #include <cstdio>
 

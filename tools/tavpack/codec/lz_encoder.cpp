@@ -1,9 +1,9 @@
-#include "tavpack/lz_encoder.h"
+#include "tavpack/codec/lz_encoder.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "tavpack/huffman_builder.h"
+#include "tavpack/codec/huffman_builder.h"
 
 using namespace lz;
 

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tavpack/match_finder.h"
+#include "tavpack/codec/match_finder.h"
 
 namespace tavpack {
 

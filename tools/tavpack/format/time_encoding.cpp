@@ -1,4 +1,4 @@
-#include "tavpack/time_encoding.h"
+#include "tavpack/format/time_encoding.h"
 
 #include "archive/block_format.h"
 

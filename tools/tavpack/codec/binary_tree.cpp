@@ -1,8 +1,8 @@
-#include "tavpack/binary_tree.h"
+#include "tavpack/codec/binary_tree.h"
 
 #include <algorithm>
 
-#include "tavpack/lz_steps.h"
+#include "tavpack/codec/lz_steps.h"
 #include "unpack/lz_format.h"
 
 namespace tavpack {

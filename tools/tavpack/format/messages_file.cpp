@@ -1,4 +1,4 @@
-#include "tavpack/messages_file.h"
+#include "tavpack/format/messages_file.h"
 
 #include <cstring>
 #include <map>

@@ -1,4 +1,4 @@
-#include "tavpack/sfx_module.h"
+#include "tavpack/format/sfx_module.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "tavpack/file_packer.h"
+#include "tavpack/codec/file_packer.h"
 
 #include <cstring>
 

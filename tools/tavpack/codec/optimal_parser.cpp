@@ -1,4 +1,4 @@
-#include "tavpack/optimal_parser.h"
+#include "tavpack/codec/optimal_parser.h"
 
 #include <algorithm>
 

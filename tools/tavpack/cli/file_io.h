@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "tavpack/archive_writer.h"
+#include "tavpack/format/archive_writer.h"
 
 namespace tavpack {
 

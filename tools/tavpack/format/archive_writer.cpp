@@ -1,7 +1,7 @@
-#include "tavpack/archive_writer.h"
+#include "tavpack/format/archive_writer.h"
 
 #include "platform/platform.h"
-#include "tavpack/time_encoding.h"
+#include "tavpack/format/time_encoding.h"
 #include "util/crc32.h"
 
 namespace tavpack {
