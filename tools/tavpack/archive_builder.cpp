@@ -1,24 +1,63 @@
 #include "tavpack/archive_builder.h"
 
+#include <cstdint>
+
 #include "tavpack/codec/file_packer.h"
+#include "util/crc32.h"
 
 namespace tavpack {
 
 namespace {
 
-// Up to size bytes of the file: fewer when it has shrunk since.
-bool ReadData(InputStream* input, uint64_t size, std::vector<uint8_t>* data) {
-  data->clear();
-  uint8_t chunk[1 << 16];
-  while (data->size() < size) {
-    uint64_t left = size - data->size();
-    int64_t got = input->Read(chunk, left < sizeof(chunk) ? static_cast<size_t>(left) : sizeof(chunk));
-    if (got < 0) return false;
-    if (got == 0) break;
-    data->insert(data->end(), chunk, chunk + got);
+// The file's data on its way to the packer, its CRC taken as it goes by.
+class ChecksumInput : public InputStream {
+ public:
+  explicit ChecksumInput(InputStream* input) : input_(input) {}
+  int64_t Read(void* buffer, size_t size) override {
+    int64_t got = input_->Read(buffer, size);
+    if (got > 0) crc_ = Crc32Update(crc_, buffer, static_cast<size_t>(got));
+    return got;
   }
-  return true;
-}
+  uint32_t Crc() const { return ~crc_; }
+
+ private:
+  InputStream* input_;
+  uint32_t crc_ = kCrcInit;
+};
+
+// The packed stream into the archive as it is made. A stream that reaches
+// limit is refused there (the file will be stored), so what has been
+// written is always less than the stored data that will cover it — unless
+// the place where the file starts can no longer be rewritten (see
+// ArchiveBuilder::AddFile), in which case the stream goes on.
+class PackedOutput : public ByteSink {
+ public:
+  PackedOutput(OutputStream* out, uint64_t limit, uint64_t rewriteFrom)
+      : out_(out), limit_(limit), rewriteFrom_(rewriteFrom) {}
+  bool Put(const uint8_t* data, size_t size) override {
+    if (written_ + size >= limit_ && out_->CanRewrite(rewriteFrom_)) {
+      tooLarge_ = true;
+      return false;
+    }
+    if (!out_->Write(data, size)) {
+      failed_ = true;
+      return false;
+    }
+    written_ += size;
+    return true;
+  }
+  uint64_t Written() const { return written_; }
+  bool TooLarge() const { return tooLarge_; }
+  bool Failed() const { return failed_; }
+
+ private:
+  OutputStream* out_;
+  uint64_t limit_;
+  uint64_t rewriteFrom_;
+  uint64_t written_ = 0;
+  bool tooLarge_ = false;
+  bool failed_ = false;
+};
 
 }  // namespace
 
@@ -47,18 +86,42 @@ bool ArchiveBuilder::AddDirectory(const ArchiveEntry& entry) { return writer_.Wr
 WriteResult ArchiveBuilder::AddFile(const ArchiveEntry& entry, InputStream* data,
                                     CopyObserver* observer, uint64_t* stored) {
   if (packer_ == nullptr) return writer_.WriteFile(entry, data, observer, stored);
-  std::vector<uint8_t> bytes;
-  if (!ReadData(data, entry.size, &bytes)) return WriteResult::kReadError;
-  PackedData packed = packer_->Pack(bytes, observer);
-  *stored = bytes.size();
-  if (packed.stored) {
-    MemoryInput memory(bytes);
-    return writer_.WriteFile(entry, &memory, nullptr, stored);
+  PendingFile pending;
+  if (!writer_.StartPackedFile(entry, packer_->Method(), packer_->NextIsSolid(), &pending))
+    return WriteResult::kWriteError;
+  bool mayStore = packer_->MayStore();
+  ChecksumInput checked(data);
+  PackedOutput packed(out_, mayStore ? entry.size : UINT64_MAX, pending.headerAt);
+  uint64_t taken = 0;
+  switch (packer_->Pack(&checked, entry.size, &packed, observer, &taken)) {
+    case LzEncoder::Result::kReadError:
+      return WriteResult::kReadError;
+    case LzEncoder::Result::kRefused:
+      if (packed.Failed()) return WriteResult::kWriteError;
+      break;
+    case LzEncoder::Result::kDone:
+      break;
   }
-  return writer_.WritePackedFile(entry, packed.bytes, bytes.size(), packed.crc, packed.method,
-                                 packed.solid)
-             ? WriteResult::kOk
-             : WriteResult::kWriteError;
+  bool keep = !packed.TooLarge() && (!mayStore || packed.Written() < taken ||
+                                     !out_->CanRewrite(pending.headerAt));
+  if (keep) {
+    *stored = taken;
+    return writer_.FinishPackedFile(pending, packed.Written(), taken, checked.Crc())
+               ? WriteResult::kOk
+               : WriteResult::kWriteError;
+  }
+  // Stored after all: the header is written again where it was, and the
+  // data read a second time. With volumes, this is the one step that goes
+  // back to an earlier place in the output; PackedOutput never refuses a
+  // stream whose start lies in a closed volume (CanRewrite), so that file
+  // simply stays packed.
+  if (!data->Rewind()) return WriteResult::kReadError;
+  if (!out_->Seek(pending.headerAt)) return WriteResult::kWriteError;
+  WriteResult result = writer_.WriteFile(entry, data, nullptr, stored);
+  // A file that shrank between the two readings would leave stale packed
+  // bytes behind its data.
+  if (result == WriteResult::kOk && *stored < packed.Written()) return WriteResult::kReadError;
+  return result;
 }
 
 bool ArchiveBuilder::Finish() { return writer_.WriteEnd(); }

@@ -28,6 +28,11 @@ int64_t FileInput::Read(void* buffer, size_t size) {
   return done;
 }
 
+bool FileInput::Rewind() {
+  int64_t reached = -1;
+  return plat::SeekHandle(handle_, 0, 0, &reached) && reached == 0;
+}
+
 void FileInput::Close() {
   if (handle_ != plat::kInvalidHandle) plat::CloseFileHandle(handle_);
   handle_ = plat::kInvalidHandle;

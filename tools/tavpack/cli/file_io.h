@@ -20,6 +20,7 @@ class FileInput : public InputStream {
 
   bool Open(const std::u16string& path);
   int64_t Read(void* buffer, size_t size) override;
+  bool Rewind() override;
   void Close();
 
  private:

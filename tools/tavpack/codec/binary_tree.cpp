@@ -15,6 +15,15 @@ void BinaryTree::Attach(const uint8_t* data, size_t size) {
   std::fill(head_.begin(), head_.end(), 0);
 }
 
+void BinaryTree::Rebase(const uint8_t* data, size_t size, size_t shift) {
+  data_ = data;
+  size_ = size;
+  // A link that becomes none ends a walk where the old one ended it as too
+  // far back.
+  LowerPositions(&head_, static_cast<uint32_t>(shift));
+  LowerPositions(&children_, static_cast<uint32_t>(shift));
+}
+
 uint32_t BinaryTree::Hash3(size_t pos) const {
   uint32_t v = data_[pos] | (data_[pos + 1] << 8) | (data_[pos + 2] << 16);
   return (v * 2654435761u) >> (32 - kHashBits);

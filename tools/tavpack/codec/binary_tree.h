@@ -31,6 +31,9 @@ class BinaryTree {
     data_ = data;
     size_ = size;
   }
+  // As MatchFinder::Rebase; shift must be a whole number of windows, so that
+  // each position keeps its place in the ring.
+  void Rebase(const uint8_t* data, size_t size, size_t shift);
   // Inserts pos and stores in out, nearest first, each earlier match that is
   // longer than all nearer ones (at least 3 bytes, at most maxLength, at
   // most maxDistance back), at most maxOut of them, looking at no more than

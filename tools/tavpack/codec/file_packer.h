@@ -1,44 +1,34 @@
 // Packs the files of one archive, one after another, with the LZ encoder at
-// the chosen level, and says how each is to be written: packed, or stored
-// when packing would not make it smaller. In a solid archive every file is
-// packed, each continuing the stream of the one before (a stored file would
-// leave a gap in the window the next file's matches point into).
+// the chosen level. In a solid archive every file is packed, each continuing
+// the stream of the one before (a stored file would leave a gap in the
+// window the next file's matches point into); otherwise the caller may
+// store a file instead when its stream does not come out smaller.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "tavpack/format/archive_writer.h"
+#include "archive/block_format.h"
 #include "tavpack/codec/lz_encoder.h"
+#include "tavpack/streams.h"
 
 namespace tavpack {
-
-// A file's data from memory, for writing it stored after all.
-class MemoryInput : public InputStream {
- public:
-  explicit MemoryInput(const std::vector<uint8_t>& data) : data_(data) {}
-  int64_t Read(void* buffer, size_t size) override;
-
- private:
-  const std::vector<uint8_t>& data_;
-  size_t at_ = 0;
-};
-
-struct PackedData {
-  bool stored = false;  // write the data as it is (method 0x30)
-  std::vector<uint8_t> bytes;  // the packed stream unless stored
-  uint8_t method = 0;
-  bool solid = false;  // the file header's solid flag
-  uint32_t crc = 0;    // of the unpacked data
-};
 
 class FilePacker {
  public:
   // level 1 to 5.
   FilePacker(int level, bool solid) : encoder_(level), level_(level), solid_(solid) {}
 
-  // The next file of the archive; observer hears of the bytes parsed.
-  PackedData Pack(const std::vector<uint8_t>& data, CopyObserver* observer);
+  // The file header's solid flag for the next file.
+  bool NextIsSolid() const { return solid_ && !first_; }
+  // Whether a file whose stream does not come out smaller may be stored.
+  bool MayStore() const { return !solid_; }
+
+  // The next file of the archive: size bytes of data (fewer when it ends
+  // sooner, *taken tells), its stream to out as it is made; observer hears
+  // of the bytes parsed.
+  LzEncoder::Result Pack(InputStream* data, uint64_t size, ByteSink* out, CopyObserver* observer,
+                         uint64_t* taken);
 
   // A comment on its own (never solid); false when packing does not shrink it.
   bool PackComment(const std::vector<uint8_t>& text, std::vector<uint8_t>* packed);

@@ -24,6 +24,22 @@ void MatchFinder::Attach(const uint8_t* data, size_t size) {
   std::fill(pair_.begin(), pair_.end(), 0);
 }
 
+void LowerPositions(std::vector<uint32_t>* positions, uint32_t shift) {
+  for (uint32_t& at : *positions) at = at > shift ? at - shift : 0;
+}
+
+void MatchFinder::Rebase(const uint8_t* data, size_t size, size_t shift) {
+  data_ = data;
+  size_ = size;
+  uint32_t by = static_cast<uint32_t>(shift);
+  // A bucket slot that becomes none reads as a position past any search
+  // (it is skipped), where the old one stopped the search as too far back:
+  // the older slots behind it are all too far back as well.
+  LowerPositions(&buckets_, by);
+  LowerPositions(&head3_, by);
+  LowerPositions(&pair_, by);
+}
+
 namespace {
 
 constexpr uint32_t kHashFactor = 2654435761u;

@@ -16,6 +16,10 @@
 
 namespace tavpack {
 
+// Stored positions (position + 1, 0 for none) moved down by shift, those
+// below it becoming none.
+void LowerPositions(std::vector<uint32_t>* positions, uint32_t shift);
+
 // Number of equal bytes at the start of a and b, at most limit.
 uint32_t CommonPrefix(const uint8_t* a, const uint8_t* b, size_t limit);
 
@@ -37,6 +41,12 @@ class MatchFinder {
     data_ = data;
     size_ = size;
   }
+  // The buffer's first shift bytes were dropped and the rest moved down:
+  // every position moves down with it, and those that fall below the start
+  // are forgotten. Searches then give what they gave before the move, as
+  // long as they are made at shift + kMaxDistance or later (a forgotten
+  // position lies further back than any search reaches).
+  void Rebase(const uint8_t* data, size_t size, size_t shift);
   // Registers position pos (in a bucket when pos + 3 < size).
   void Insert(size_t pos);
   // Every match for pos that is longer than all nearer ones, among at most

@@ -32,6 +32,8 @@ class OptimalParser {
   // grown.
   void Attach(const uint8_t* data, size_t size, size_t inserted);
   void Extend(const uint8_t* data, size_t size) { tree_.Extend(data, size); }
+  // Between segments: see BinaryTree::Rebase.
+  void Rebase(const uint8_t* data, size_t size, size_t shift) { tree_.Rebase(data, size, shift); }
 
   // data[start..end) is the segment, data[0..start) what lies before it in
   // the window; the finder (for pairs and compares) and the tree hold every

@@ -118,15 +118,26 @@ bool ArchiveWriter::WriteComment(const CommentPayload& comment, const TimeRecord
   return WriteBytes(BuildFileHeader(h)) && out_->Write(data.data(), data.size());
 }
 
-bool ArchiveWriter::WritePackedFile(const ArchiveEntry& entry, const std::vector<uint8_t>& packed,
-                                    uint64_t unpackedSize, uint32_t crc, uint8_t method,
-                                    bool solid) {
+FileHeader ArchiveWriter::EntryHeader(const ArchiveEntry& entry) {
   FileHeader h;
   EncodedTime time = EncodeModificationTime(entry.modified);
   h.dosTime = time.dosTime;
   h.extTimes = std::move(time.extTimes);
   h.name = entry.name;
   h.attributes = entry.attributes;
+  return h;
+}
+
+bool ArchiveWriter::Rewrite(uint64_t at, size_t length, const FileHeader& header) {
+  std::vector<uint8_t> bytes = BuildFileHeader(header);
+  uint64_t end = out_->Position();
+  return bytes.size() == length && out_->Seek(at) && WriteBytes(bytes) && out_->Seek(end);
+}
+
+bool ArchiveWriter::WritePackedFile(const ArchiveEntry& entry, const std::vector<uint8_t>& packed,
+                                    uint64_t unpackedSize, uint32_t crc, uint8_t method,
+                                    bool solid) {
+  FileHeader h = EntryHeader(entry);
   h.packedSize = packed.size();
   h.unpackedSize = unpackedSize;
   h.dataCrc = crc;
@@ -135,14 +146,37 @@ bool ArchiveWriter::WritePackedFile(const ArchiveEntry& entry, const std::vector
   return WriteBytes(BuildFileHeader(h)) && out_->Write(packed.data(), packed.size());
 }
 
+bool ArchiveWriter::StartPackedFile(const ArchiveEntry& entry, uint8_t method, bool solid,
+                                    PendingFile* pending) {
+  FileHeader& h = pending->header;
+  h = EntryHeader(entry);
+  h.unpackedSize = entry.size;
+  h.method = method;
+  h.solid = solid;
+  // The header keeps its length when it is rewritten: the high size fields
+  // are there from the start when the sizes may need them. A file that may
+  // be stored instead never ends with a larger stream (the builder stores
+  // it first), but the stream of a solid file may outgrow its data a little.
+  constexpr uint64_t kMayOutgrow = 0xF0000000u;
+  h.largeSizes = NeedsLargeSizes(entry.size) || (solid && entry.size >= kMayOutgrow);
+  pending->headerAt = out_->Position();
+  std::vector<uint8_t> bytes = BuildFileHeader(h);
+  pending->headerLength = bytes.size();
+  return WriteBytes(bytes);
+}
+
+bool ArchiveWriter::FinishPackedFile(const PendingFile& pending, uint64_t packedSize,
+                                     uint64_t unpackedSize, uint32_t crc) {
+  FileHeader h = pending.header;
+  h.packedSize = packedSize;
+  h.unpackedSize = unpackedSize;
+  h.dataCrc = crc;
+  return Rewrite(pending.headerAt, pending.headerLength, h);
+}
+
 bool ArchiveWriter::WriteDirectory(const ArchiveEntry& entry) {
-  FileHeader h;
-  EncodedTime time = EncodeModificationTime(entry.modified);
-  h.dosTime = time.dosTime;
-  h.extTimes = std::move(time.extTimes);
+  FileHeader h = EntryHeader(entry);
   h.version = kVersionDirectory;
-  h.name = entry.name;
-  h.attributes = entry.attributes;
   h.directory = true;
   return WriteBytes(BuildFileHeader(h));
 }
@@ -150,12 +184,7 @@ bool ArchiveWriter::WriteDirectory(const ArchiveEntry& entry) {
 WriteResult ArchiveWriter::WriteFile(const ArchiveEntry& entry, InputStream* data,
                                      CopyObserver* observer, uint64_t* stored) {
   *stored = 0;
-  FileHeader h;
-  EncodedTime time = EncodeModificationTime(entry.modified);
-  h.dosTime = time.dosTime;
-  h.extTimes = std::move(time.extTimes);
-  h.name = entry.name;
-  h.attributes = entry.attributes;
+  FileHeader h = EntryHeader(entry);
   h.packedSize = h.unpackedSize = entry.size;
   h.largeSizes = NeedsLargeSizes(entry.size);
 
@@ -183,12 +212,7 @@ WriteResult ArchiveWriter::WriteFile(const ArchiveEntry& entry, InputStream* dat
 
   h.packedSize = h.unpackedSize = copied;
   h.dataCrc = ~crc;
-  std::vector<uint8_t> rewritten = BuildFileHeader(h);
-  uint64_t end = out_->Position();
-  if (rewritten.size() != first.size() || !out_->Seek(headerAt) || !WriteBytes(rewritten) ||
-      !out_->Seek(end)) {
-    return WriteResult::kWriteError;
-  }
+  if (!Rewrite(headerAt, first.size(), h)) return WriteResult::kWriteError;
   *stored = copied;
   return WriteResult::kOk;
 }

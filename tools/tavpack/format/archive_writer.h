@@ -11,34 +11,12 @@
 
 #include "archive/block_format.h"
 #include "tavpack/format/comment_text.h"
+#include "tavpack/streams.h"
 #include "tavpack/format/name_encoding.h"
 #include "util/time_record.h"
 #include "util/types.h"
 
 namespace tavpack {
-
-class OutputStream {
- public:
-  virtual ~OutputStream() = default;
-  virtual bool Write(const void* data, size_t size) = 0;
-  // Moves to an absolute position at or before the end written so far.
-  virtual bool Seek(uint64_t position) = 0;
-  virtual uint64_t Position() const = 0;
-};
-
-class InputStream {
- public:
-  virtual ~InputStream() = default;
-  // Reads up to size bytes: the count read, 0 at the end, -1 on an error.
-  virtual int64_t Read(void* buffer, size_t size) = 0;
-};
-
-// Told about every chunk of file data that has been stored.
-class CopyObserver {
- public:
-  virtual ~CopyObserver() = default;
-  virtual void OnCopied(uint64_t bytes) = 0;
-};
 
 // The fields of a file header (type 0x74) or sub-block (type 0x7A). The flags
 // follow from them: directory, large sizes, Unicode name, extended times.
@@ -86,6 +64,14 @@ struct ArchiveEntry {
 
 enum class WriteResult { kOk, kReadError, kWriteError };
 
+// A packed file whose header is written before its data: where the header
+// lies and what it holds, for FinishPackedFile to fill in.
+struct PendingFile {
+  FileHeader header;
+  uint64_t headerAt = 0;
+  size_t headerLength = 0;
+};
+
 class ArchiveWriter {
  public:
   explicit ArchiveWriter(OutputStream* out) : out_(out) {}
@@ -109,9 +95,21 @@ class ArchiveWriter {
   // `method`, version 29), unpackedSize and crc describe the data it holds.
   bool WritePackedFile(const ArchiveEntry& entry, const std::vector<uint8_t>& packed,
                        uint64_t unpackedSize, uint32_t crc, uint8_t method, bool solid);
+  // A file whose packed stream (method `method`, version 29) follows as it is
+  // made: its header goes first, with the sizes and CRC still open.
+  bool StartPackedFile(const ArchiveEntry& entry, uint8_t method, bool solid, PendingFile* pending);
+  // Rewrites the header of pending in place with what the data came to.
+  // False when it cannot be written, or no longer has the length it was
+  // written with (a packed stream of 4 GiB or more from a smaller file).
+  bool FinishPackedFile(const PendingFile& pending, uint64_t packedSize, uint64_t unpackedSize,
+                        uint32_t crc);
   bool WriteEnd();
 
  private:
+  // The header fields every file entry has: name, time, attributes.
+  static FileHeader EntryHeader(const ArchiveEntry& entry);
+  // Writes header over the one at position at, then returns to the end.
+  bool Rewrite(uint64_t at, size_t length, const FileHeader& header);
   bool WriteBytes(const std::vector<uint8_t>& bytes) {
     return out_->Write(bytes.data(), bytes.size());
   }
