@@ -54,18 +54,41 @@ std::vector<uint8_t> Finish(std::vector<uint8_t> header) {
 
 bool NeedsLargeSizes(uint64_t size) { return size >= tav::kUnknownSizeLow; }
 
-std::vector<uint8_t> BuildMainHeader(bool solid) {
-  std::vector<uint8_t> header = StartBlock(tav::kBlockMain, solid ? tav::kMainSolid : 0);
+std::vector<uint8_t> BuildMainHeader(const MainHeader& h) {
+  uint16_t flags = 0;
+  if (h.solid) flags |= tav::kMainSolid;
+  if (h.volume) flags |= tav::kMainVolume;
+  if (h.newVolumeNames) flags |= tav::kMainNewVolumeNames;
+  std::vector<uint8_t> header = StartBlock(tav::kBlockMain, flags);
   Put16(&header, 0);  // reserved
   Put32(&header, 0);  // position field
   return Finish(std::move(header));
 }
 
-std::vector<uint8_t> BuildEndHeader() { return Finish(StartBlock(tav::kBlockEnd, 0)); }
+std::vector<uint8_t> BuildMainHeader(bool solid) {
+  MainHeader h;
+  h.solid = solid;
+  return BuildMainHeader(h);
+}
+
+std::vector<uint8_t> BuildEndHeader(const EndHeader& h) {
+  uint16_t flags = 0;
+  if (h.nextVolume) flags |= tav::kEndNextVolume;
+  if (h.hasVolumeNumber) flags |= tav::kEndHasVolumeNumber;
+  std::vector<uint8_t> header = StartBlock(tav::kBlockEnd, flags);
+  if (h.hasVolumeNumber) Put16(&header, h.volumeNumber);
+  return Finish(std::move(header));
+}
+
+std::vector<uint8_t> BuildEndHeader() { return BuildEndHeader(EndHeader()); }
 
 std::vector<uint8_t> BuildFileHeader(const FileHeader& h) {
   bool large = h.largeSizes || NeedsLargeSizes(h.packedSize) || NeedsLargeSizes(h.unpackedSize);
   uint16_t flags = 0;
+  if (h.continuedFromPrevious) flags |= tav::kFileContinuedFromPrev;
+  if (h.continuesInNext) flags |= tav::kFileContinuesInNext;
+  if (h.encrypted) flags |= tav::kFileEncrypted;
+  if (!h.salt.empty()) flags |= tav::kFileSalt;
   if (h.directory) flags |= tav::kFileDirectory;
   if (h.solid) flags |= tav::kFileSolid;
   if (large) flags |= tav::kFileLargeSizes;
@@ -87,6 +110,7 @@ std::vector<uint8_t> BuildFileHeader(const FileHeader& h) {
     Put32(&header, static_cast<uint32_t>(h.unpackedSize >> 32));
   }
   header.insert(header.end(), h.name.bytes.begin(), h.name.bytes.end());
+  header.insert(header.end(), h.salt.begin(), h.salt.end());
   header.insert(header.end(), h.extTimes.begin(), h.extTimes.end());
   return Finish(std::move(header));
 }

@@ -19,10 +19,12 @@
 namespace tavpack {
 
 // The fields of a file header (type 0x74) or sub-block (type 0x7A). The flags
-// follow from them: directory, large sizes, Unicode name, extended times.
+// follow from them: directory, large sizes, Unicode name, extended times,
+// salt, encryption and the continuation of an entry across volumes. A field
+// left at its default adds nothing to the header.
 struct FileHeader {
   uint8_t type = tav::kBlockFile;
-  uint64_t packedSize = 0;
+  uint64_t packedSize = 0;  // of the data in this volume
   uint64_t unpackedSize = 0;
   uint8_t hostSystem = tav::kHostWindows;
   uint32_t dataCrc = 0;
@@ -36,15 +38,38 @@ struct FileHeader {
   // Write the high size fields even when the sizes do not need them; a header
   // that is rewritten after its data keeps its length this way.
   bool largeSizes = false;
+  bool encrypted = false;
+  std::vector<uint8_t> salt;  // kSaltSize bytes, or empty for none
+  // The entry's data is split across volumes: it began in the volume
+  // before, and goes on in the next one.
+  bool continuedFromPrevious = false;
+  bool continuesInNext = false;
   std::vector<uint8_t> extTimes;  // the extended-times field, empty for none
+};
+
+// The main header's flags.
+struct MainHeader {
+  bool solid = false;
+  bool volume = false;          // one volume of several
+  bool newVolumeNames = false;  // volumes named name.partN.tav
+};
+
+// The end-of-archive block: whether a next volume follows, and the volume
+// number when it is to be written.
+struct EndHeader {
+  bool nextVolume = false;
+  bool hasVolumeNumber = false;
+  uint16_t volumeNumber = 0;
 };
 
 // The sizes need the high fields: 4 GiB or more, and also 0xFFFFFFFF, which
 // without them would mean "size not known" to the reader.
 bool NeedsLargeSizes(uint64_t size);
 
+std::vector<uint8_t> BuildMainHeader(const MainHeader& header);
 std::vector<uint8_t> BuildMainHeader(bool solid = false);
 std::vector<uint8_t> BuildFileHeader(const FileHeader& header);
+std::vector<uint8_t> BuildEndHeader(const EndHeader& header);
 std::vector<uint8_t> BuildEndHeader();
 
 // The attributes an entry is stored with (host system 2 keeps them as they
