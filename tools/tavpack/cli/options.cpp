@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "tavpack/codec/lz_encoder.h"
+
 namespace tavpack {
 
 namespace {
@@ -124,8 +126,17 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options* out, std::s
   return ParseResult::kRun;
 }
 
+namespace {
+
+// The memory a level needs, in whole MiB rounded up.
+std::string Mib(int level) {
+  return std::to_string((LzEncoder::MemoryBound(level) + (1u << 20) - 1) >> 20);
+}
+
+}  // namespace
+
 const char* HelpText() {
-  return "Usage: tavpack [OPTIONS] -o OUTPUT INPUT...\n"
+  static const std::string text = std::string("Usage: tavpack [OPTIONS] -o OUTPUT INPUT...\n"
          "       tavpack --messages-template FILE\n"
          "\n"
          "Writes a Tav 2.9 archive of the INPUT files and folders to OUTPUT; with --sfx,\n"
@@ -159,7 +170,9 @@ const char* HelpText() {
          "                        as the start of a translation; nothing else is done\n"
          "  -m0 ... -m5           how hard to pack: -m0 stores the files as they are, -m1\n"
          "                        is the fastest, -m5 packs best; -m3 when not given. A file\n"
-         "                        that does not get smaller is stored as it is\n"
+         "                        that does not get smaller is stored as it is. Files are\n"
+         "                        read in pieces, so memory does not grow with their size:\n"
+         "                        at most ") + Mib(1) + " MiB at -m1 to -m3, " + Mib(5) + " MiB at -m4 and -m5\n"
          "  -s, --solid           one packed stream through all files: smaller for many\n"
          "                        similar files, but a file is read back only after all\n"
          "                        those before it (every file is packed then)\n"
@@ -172,6 +185,7 @@ const char* HelpText() {
          "\n"
          "Exit status: 0 success, 1 failure (a partly written OUTPUT is removed), 2 usage\n"
          "error.\n";
+  return text.c_str();
 }
 
 }  // namespace tavpack

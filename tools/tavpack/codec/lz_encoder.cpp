@@ -84,9 +84,12 @@ LzEncoder::~LzEncoder() = default;
 
 size_t LzEncoder::MemoryBound(int level) {
   // The finders' tables, the buffer, and at most one block of steps with the
-  // block's symbols and bytes while it is written.
+  // block's symbols and bytes while it is written; at the optimal levels the
+  // binary tree and one segment's matches and nodes too.
   size_t finder = (sizeof(uint32_t) << 22) + 3 * (sizeof(uint32_t) << 16);
-  size_t tree = Level(level).passes > 0 ? (sizeof(uint32_t) << 18) + 2 * sizeof(uint32_t) * kWindowSize : 0;
+  size_t tree = Level(level).passes > 0 ? (sizeof(uint32_t) << 18) + 2 * sizeof(uint32_t) * kWindowSize +
+                                              kSegment * (16 * sizeof(Match) + 64)
+                                        : 0;
   size_t steps = (kMaxBlockSteps + kChunkSteps) * sizeof(Step);
   size_t block = kMaxBlockSteps * (1 + sizeof(size_t) + sizeof(uint32_t)) + 4 * kMaxBlockSteps;
   return finder + tree + kBufferSize + steps + block;
