@@ -72,12 +72,11 @@ struct LzEncoder::State {
 };
 
 LzEncoder::LzEncoder(int level)
-    : window_(kBufferSize),
+    : passes_(Level(level).passes),
+      window_(kBufferSize),
       lazy_(Level(level).depth, Level(level).nice, Level(level).lazy),
       state_(new State) {
-  const LevelSettings& s = Level(level);
-  settings_ = {s.depth, s.nice, s.lazy, s.passes};
-  if (settings_.passes > 0) optimal_.reset(new OptimalParser(settings_.depth, settings_.nice));
+  if (passes_ > 0) optimal_.reset(new OptimalParser(Level(level).depth, Level(level).nice));
 }
 
 LzEncoder::~LzEncoder() = default;
@@ -254,7 +253,7 @@ void LzEncoder::ParseOptimal(size_t end, std::vector<Step>* steps) {
   const uint8_t* data = window_.Data();
   optimal_->Collect(&finder_, data, pos_, end);
   // Without tables to go by, the first parse only serves to find some.
-  int passes = settings_.passes + (state_->pricesKnown ? 0 : 1);
+  int passes = passes_ + (state_->pricesKnown ? 0 : 1);
   Prices prices = state_->prices;
   std::vector<Move> moves;
   for (int pass = 0; pass < passes; ++pass) {

@@ -77,13 +77,6 @@ class LzEncoder {
   struct State;
 
  private:
-  struct Settings {
-    int depth;
-    uint32_t nice;
-    bool lazy;
-    int passes;  // of the optimal parser over each segment; 0: lazy or greedy
-  };
-
   // Reads until the window holds ahead bytes past pos_ (or the file's
   // end); false on a read error.
   bool Fill(InputStream* input, size_t ahead);
@@ -97,7 +90,7 @@ class LzEncoder {
   void ParseOptimal(size_t end, std::vector<Step>* steps);
   bool Drain(ByteSink* out);
 
-  Settings settings_;
+  int passes_;  // of the optimal parser over each segment; 0: lazy or greedy
   InputWindow window_;
   size_t pos_ = 0;         // next position of the window to parse
   size_t fileEnd_ = 0;     // where the file's data ends in the window (see SetFileEnd)
