@@ -17,8 +17,9 @@ LzEncoder::Result FilePacker::Pack(InputStream* data, uint64_t size, ByteSink* o
 }
 
 bool FilePacker::PackComment(const std::vector<uint8_t>& text, std::vector<uint8_t>* packed) {
-  LzEncoder encoder(level_);
-  *packed = encoder.Encode(text.data(), text.size(), false);
+  // The files' encoder, not one more of its size: the comment starts the
+  // state over, and so does the first file after it.
+  *packed = encoder_.Encode(text.data(), text.size(), false);
   return packed->size() < text.size();
 }
 

@@ -30,7 +30,8 @@ class FilePacker {
   LzEncoder::Result Pack(InputStream* data, uint64_t size, ByteSink* out, CopyObserver* observer,
                          uint64_t* taken);
 
-  // A comment on its own (never solid); false when packing does not shrink it.
+  // A comment on its own (never solid), before the first file; false when
+  // packing does not shrink it.
   bool PackComment(const std::vector<uint8_t>& text, std::vector<uint8_t>* packed);
 
   uint8_t Method() const { return static_cast<uint8_t>(tav::kMethodStored + level_); }
