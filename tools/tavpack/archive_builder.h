@@ -4,6 +4,17 @@
 // the end. The command line (cli/) finds the entries and opens the files;
 // the builder sees only an output stream and one input stream per file, so
 // tests drive it with memory buffers.
+//
+// Going back in the output: a file's header is written before its data and
+// rewritten once the data's size and CRC are known, and a file whose packed
+// stream grows to the size of its data is stored instead, over the packed
+// bytes, from a second reading of its input. With volumes the output will be
+// a splitter (an OutputStream) that closes a volume only after the part of
+// the entry in it has been finished: its header rewritten with the part's
+// size and the continuation flags, and an end block naming the next volume.
+// Both kinds of rewrite then stay within the open volume; where an entry's
+// start lies in a volume already closed, OutputStream::CanRewrite says so and
+// the entry stays packed.
 #pragma once
 
 #include <memory>
