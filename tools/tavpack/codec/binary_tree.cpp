@@ -9,6 +9,10 @@ namespace tavpack {
 
 BinaryTree::BinaryTree() : head_(1u << kHashBits, 0), children_(2 * static_cast<size_t>(lz::kWindowSize), 0) {}
 
+size_t BinaryTree::TableBytes() {
+  return sizeof(uint32_t) * ((1u << kHashBits) + 2 * static_cast<size_t>(lz::kWindowSize));
+}
+
 void BinaryTree::Attach(const uint8_t* data, size_t size) {
   data_ = data;
   size_ = size;

@@ -24,6 +24,8 @@ class BinaryTree {
  public:
   BinaryTree();
 
+  // The memory of its tables.
+  static size_t TableBytes();
   // Forgets every position; the buffer to search is data[0..size).
   void Attach(const uint8_t* data, size_t size);
   // The same buffer, moved or grown at its end: the positions stay.

@@ -32,6 +32,11 @@ static_assert(kLookAhead >= 2 * kMaxLongMatch + 16, "a search and the next byte'
 // The window behind the parse, the segment or chunk ahead and room to read
 // into: a full buffer always has whole windows to drop (Slide).
 constexpr size_t kBufferSize = 4 * static_cast<size_t>(kWindowSize) + kSegment + 2 * kLookAhead;
+// Fill slides when a full buffer lacks what lies up to kSegment +
+// kLookAhead past the parse: the parse is then two windows or more in, so
+// at least one whole window can go and one still stays behind it.
+static_assert(kBufferSize - kSegment - kLookAhead >= 2 * static_cast<size_t>(kWindowSize),
+              "a full buffer has a window to drop");
 
 struct LevelSettings {
   int depth;
@@ -85,10 +90,8 @@ size_t LzEncoder::MemoryBound(int level) {
   // The finders' tables, the buffer, and at most one block of steps with the
   // block's symbols and bytes while it is written; at the optimal levels the
   // binary tree and one segment's matches and nodes too.
-  size_t finder = (sizeof(uint32_t) << 22) + 3 * (sizeof(uint32_t) << 16);
-  size_t tree = Level(level).passes > 0 ? (sizeof(uint32_t) << 18) + 2 * sizeof(uint32_t) * kWindowSize +
-                                              kSegment * (16 * sizeof(Match) + 64)
-                                        : 0;
+  size_t finder = MatchFinder::TableBytes();
+  size_t tree = Level(level).passes > 0 ? BinaryTree::TableBytes() + kSegment * (16 * sizeof(Match) + 64) : 0;
   size_t steps = (kMaxBlockSteps + kChunkSteps) * sizeof(Step);
   size_t block = kMaxBlockSteps * (1 + sizeof(size_t) + sizeof(uint32_t)) + 4 * kMaxBlockSteps;
   return finder + tree + kBufferSize + steps + block;

@@ -14,6 +14,11 @@ MatchFinder::MatchFinder()
       head3_(1u << kHash3Bits, 0),
       pair_(1u << 16, 0) {}
 
+size_t MatchFinder::TableBytes() {
+  return sizeof(uint32_t) * ((static_cast<size_t>(kBucketSlots) << kHashBits) + (1u << kHashBits) +
+                             (1u << kHash3Bits) + (1u << 16));
+}
+
 void MatchFinder::Attach(const uint8_t* data, size_t size) {
   data_ = data;
   size_ = size;

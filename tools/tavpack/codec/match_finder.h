@@ -33,6 +33,8 @@ class MatchFinder {
   MatchFinder();
 
   static constexpr uint32_t kGoodLength = 32;
+  // The memory of its tables, whatever the buffer.
+  static size_t TableBytes();
 
   // Forgets every position; the buffer to search is data[0..size).
   void Attach(const uint8_t* data, size_t size);
