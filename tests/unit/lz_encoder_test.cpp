@@ -2,7 +2,7 @@
 // level, must decode with the Decompressor to exactly its input, and the reference
 // decoder must agree in everything. Cases: empty, one byte, runs, random and
 // text data, repeats near the window's size, several blocks, solid chains.
-#include "tavpack/lz_encoder.h"
+#include "tavpack/codec/lz_encoder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "lz_compare.h"
-#include "tavpack/huffman_builder.h"
-#include "tavpack/lz_steps.h"
+#include "tavpack/codec/huffman_builder.h"
+#include "tavpack/codec/lz_steps.h"
 
 namespace {
 

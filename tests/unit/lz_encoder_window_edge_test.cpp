@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "lz_compare.h"
-#include "tavpack/lz_encoder.h"
-#include "tavpack/lz_steps.h"
+#include "tavpack/codec/lz_encoder.h"
+#include "tavpack/codec/lz_steps.h"
 #include "unpack/decompressor.h"
 #include "unpack/lz_format.h"
 #include "unpack_memory_io.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "tavpack/comment_text.h"
+#include "tavpack/format/comment_text.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "archive/archive_file.h"
 #include "archive_fixture.h"
-#include "tavpack/archive_writer.h"
-#include "tavpack/messages_file.h"
+#include "tavpack/format/archive_writer.h"
+#include "tavpack/format/messages_file.h"
 #include "ui/message_block.h"
 #include "ui/messages.h"
 #include "report/texts.h"

@@ -7,7 +7,7 @@
 
 #include "archive/unicode_names.h"
 #include "platform/platform.h"
-#include "tavpack/name_encoding.h"
+#include "tavpack/format/name_encoding.h"
 #include "tavpack/utf8.h"
 
 namespace {

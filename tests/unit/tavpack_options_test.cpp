@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tavpack/options.h"
+#include "tavpack/cli/options.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "archive/block_format.h"
-#include "tavpack/sfx_module.h"
+#include "tavpack/format/sfx_module.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <system_error>
 #include <vector>
 
-#include "tavpack/archive_writer.h"
-#include "tavpack/file_io.h"
-#include "tavpack/file_tree.h"
-#include "tavpack/name_encoding.h"
+#include "tavpack/format/archive_writer.h"
+#include "tavpack/cli/file_io.h"
+#include "tavpack/cli/file_tree.h"
+#include "tavpack/format/name_encoding.h"
 #include "tavpack/utf8.h"
 #include "temp_dir.h"
 #include "unit/tavpack_blocks.h"

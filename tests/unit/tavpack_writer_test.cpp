@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tavpack/archive_writer.h"
-#include "tavpack/time_encoding.h"
+#include "tavpack/format/archive_writer.h"
+#include "tavpack/format/time_encoding.h"
 #include "unit/tavpack_blocks.h"
 
 namespace {
