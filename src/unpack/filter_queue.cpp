@@ -20,6 +20,12 @@ constexpr uint32_t kFlagStartPlus258 = 0x40;
 constexpr uint32_t kFlagLength = 0x20;
 constexpr uint32_t kFlagRegisters = 0x10;
 constexpr uint32_t kFlagUserData = 0x08;
+// Far above what valid streams use (a few definitions of a few hundred
+// commands, a few invocations waiting), and low enough that a hostile
+// stream cannot make the queue take much memory: about 10 MB of commands.
+constexpr size_t kMaxDefinitions = 1024;
+constexpr size_t kMaxPending = 8192;
+constexpr size_t kMaxPreparedCommands = 1 << 18;
 
 void Put32(uint8_t* p, uint32_t value) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -54,6 +60,7 @@ void FilterQueue::ResetFilters() {
   filterTable_.SetCount(0);
   pendingFilters_.SetCount(0);
   pendingCount_ = 0;
+  preparedCommands_ = 0;
   lastLengths_.SetCount(0);
   lastFilterNumber_ = 0;
 }
@@ -89,8 +96,9 @@ bool FilterQueue::ParseFilterRecord(uint32_t flags, const uint8_t* bytes, uint32
     }
   }
   if (number > filterTable_.Count() || number > lastLengths_.Count()) return false;
-  lastFilterNumber_ = number;
   const bool isNew = number == filterTable_.Count();
+  if ((isNew && filterTable_.Count() >= kMaxDefinitions) || pendingCount_ >= kMaxPending) return false;
+  lastFilterNumber_ = number;
   FilterRecord* definition;
   if (isNew) {
     definition = NewRecord();
@@ -101,6 +109,19 @@ bool FilterQueue::ParseFilterRecord(uint32_t flags, const uint8_t* bytes, uint32
     ++definition->useCount;
   }
 
+  uint32_t start = ReadVmNumber(reader);
+  if (flags & kFlagStartPlus258) start += 258;
+  const uint32_t regionLength = (flags & kFlagLength) ? ReadVmNumber(reader) : lastLengths_[number];
+  // A block larger than the machine's work area, or one that would reach
+  // past the data the window can hold ahead of what is written, can never
+  // be filtered: the stream is damaged, and no invocation waits for it (it
+  // would hold up every flush after it).
+  if (regionLength > vm::kWorkAreaSize ||
+      static_cast<uint64_t>(start) + regionLength > kWindowSize - lz::kFlushRoom) {
+    return false;
+  }
+  lastLengths_[number] = regionLength;
+
   FilterRecord* invocation = NewRecord();
   // Zeros until the record's fields fill them: a record that fails on the
   // way still runs, on defined data.
@@ -108,12 +129,9 @@ bool FilterQueue::ParseFilterRecord(uint32_t flags, const uint8_t* bytes, uint32
   memset(invocation->program.globalData.Data(), 0, vm::kGlobalSize);
   Enqueue(invocation);
   invocation->useCount = definition->useCount;
-  uint32_t start = ReadVmNumber(reader);
-  if (flags & kFlagStartPlus258) start += 258;
   invocation->regionStart = (start + fillPos) & kWindowMask;
-  invocation->regionLength = (flags & kFlagLength) ? ReadVmNumber(reader) : lastLengths_[number];
+  invocation->regionLength = regionLength;
   invocation->deferred = writePos != fillPos && start >= ((writePos - fillPos) & kWindowMask);
-  lastLengths_[number] = invocation->regionLength;
 
   uint32_t* registers = invocation->program.initialRegisters;
   for (int i = 0; i < vm::kInitialRegisters; ++i) registers[i] = 0;
@@ -133,6 +151,11 @@ bool FilterQueue::ParseFilterRecord(uint32_t flags, const uint8_t* bytes, uint32
     GrowArray<uint8_t> code;
     if (!ReadRecordBytes(reader, held, size, &code, 0)) return false;
     vm_.PrepareProgram(code.Data(), size, &definition->program);
+    preparedCommands_ += definition->program.commands.Count();
+    if (preparedCommands_ > kMaxPreparedCommands) {
+      definition->program.commands.Reset();
+      return false;
+    }
   }
   invocation->program.sharedCommands = &definition->program.commands;
   const size_t staticSize = definition->program.staticData.Count();

@@ -80,6 +80,7 @@ class FilterQueue {
   GrowArray<FilterRecord*> filterTable_;
   GrowArray<FilterRecord*> pendingFilters_;  // null: an empty slot
   size_t pendingCount_ = 0;
+  size_t preparedCommands_ = 0;  // over every definition
   GrowArray<uint32_t> lastLengths_;
   uint32_t lastFilterNumber_ = 0;
 };

@@ -103,7 +103,11 @@ uint32_t ReadVmNumber(BitReader& reader) {
 FilterVm::~FilterVm() { FreeMemory(memory_); }
 
 void FilterVm::EnsureMemory() {
-  if (memory_ == nullptr) memory_ = static_cast<uint8_t*>(AllocChecked(kAllocatedMemory));
+  if (memory_ != nullptr) return;
+  // Zeroed once, so that what a program reads before anything was written
+  // is never the heap's old contents.
+  memory_ = static_cast<uint8_t*>(AllocChecked(kAllocatedMemory));
+  memset(memory_, 0, kAllocatedMemory);
 }
 
 uint32_t FilterVm::Read32(uint32_t address) const {

@@ -96,9 +96,10 @@ void Rgb(FilterVm& machine) {
   if (length >= kCopyLimit) return;
   const int64_t width = static_cast<int64_t>(static_cast<int32_t>(machine.Register(0))) - 3;
   const uint32_t posR = machine.Register(1);
-  // A width below 0, which no valid stream sends, would look ahead of the
-  // data written so far: such a block is left as it is.
-  if (width < 0) {
+  // Values no valid stream sends (a width below 0 or past the block, a red
+  // position past the first pixel, less than a pixel) would reach outside
+  // the data written so far: such a block passes through as it is.
+  if (width < 0 || width > length || posR > 2 || length < 3) {
     SetOutputPosition(machine, 0);
     return;
   }
