@@ -233,6 +233,7 @@ TEST_F(ExtractTest, SolidEntriesKeptByThePolicyAreStillDecoded) {
 INSTANTIATE_TEST_SUITE_P(Archives, GoldenExtract,
                          ::testing::Values("comment_packed", "comment_stored", "comment_utf16",
                                            "data_crc_error", "directories", "ext_times",
+                                           "filter_std_delta", "filter_std_e8e9", "filter_vm_program",
                                            "header_crc_error", "lz_literals", "lz_long_matches",
                                            "lz_multiblock", "lz_short_rep", "sfx_18a00",
                                            "solid_chain", "stored_basic", "unicode_compact",
