@@ -227,6 +227,14 @@ def expect_volume_files(problems, folder, present):
             problems.append(f"{file}: {'missing' if content is None else 'wrong content'}")
 
 
+def start_volume_set(folder):
+    """Starts the set's installer silently; returns (process, the
+    next-volume prompt or None, problems)."""
+    proc = wine.start([os.path.join(folder, "setup.part1.exe"), "/s"], cwd=folder)
+    prompt = wine.wait_window(NEXT_VOLUME, gui.WINDOW_TIMEOUT, proc)
+    return proc, prompt, [] if prompt is not None else ["no next-volume prompt"]
+
+
 def next_volume(ctx, tally):
     """A missing volume brings the next-volume prompt up. Given the place
     where the volume is, the extraction goes on there (the volume after it
@@ -238,12 +246,8 @@ def next_volume(ctx, tally):
     for number in (2, 3):
         os.rename(os.path.join(folder, f"setup.part{number}.tav"),
                   os.path.join(moved, f"setup.part{number}.tav"))
-    proc = wine.start([os.path.join(folder, "setup.part1.exe"), "/s"], cwd=folder)
-    problems = []
-    prompt = wine.wait_window(NEXT_VOLUME, gui.WINDOW_TIMEOUT, proc)
-    if prompt is None:
-        problems.append("no next-volume prompt")
-    else:
+    proc, prompt, problems = start_volume_set(folder)
+    if prompt is not None:
         ctx.shot("next-volume")
         # The expected name stands selected in the field: typing replaces it.
         wine.type_text(prompt, wine.win_path(os.path.join(moved, "setup.part2.tav")))
@@ -254,12 +258,8 @@ def next_volume(ctx, tally):
 
     folder = volume_set(ctx, "cancel")
     os.remove(os.path.join(folder, "setup.part2.tav"))
-    proc = wine.start([os.path.join(folder, "setup.part1.exe"), "/s"], cwd=folder)
-    problems = []
-    prompt = wine.wait_window(NEXT_VOLUME, gui.WINDOW_TIMEOUT, proc)
-    if prompt is None:
-        problems.append("no next-volume prompt")
-    else:
+    proc, prompt, problems = start_volume_set(folder)
+    if prompt is not None:
         answer(ctx, proc, prompt, "Escape", problems)
         box = wine.wait_window("^Error$", gui.WINDOW_TIMEOUT, proc)
         if box is None:

@@ -4,12 +4,15 @@
 // writer, so that written archives can be taken apart in the tests.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "archive/block_format.h"
+#include "tavpack/streams.h"
 #include "util/crc32.h"
 
 namespace tavpack_test {
@@ -125,5 +128,35 @@ inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
 inline std::vector<uint8_t> Bytes(const char* text) {
   return std::vector<uint8_t>(text, text + std::strlen(text));
 }
+
+// An output in memory that may start failing after a number of bytes, and
+// that takes rewrites at earlier positions as a file does.
+class MemoryOutput : public tavpack::OutputStream {
+ public:
+  // failAfter: the total of bytes accepted before every write fails.
+  explicit MemoryOutput(size_t failAfter = SIZE_MAX) : failAfter_(failAfter) {}
+  bool Write(const void* data, size_t size) override {
+    if (written_ + size > failAfter_) return false;
+    written_ += size;
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    size_t overlap = std::min(size, bytes.size() - static_cast<size_t>(position_));
+    std::copy(p, p + overlap, bytes.begin() + static_cast<std::ptrdiff_t>(position_));
+    bytes.insert(bytes.end(), p + overlap, p + size);
+    position_ += size;
+    return true;
+  }
+  bool Seek(uint64_t position) override {
+    if (position > bytes.size()) return false;
+    position_ = position;
+    return true;
+  }
+  uint64_t Position() const override { return position_; }
+  std::vector<uint8_t> bytes;
+
+ private:
+  size_t failAfter_;
+  size_t written_ = 0;
+  uint64_t position_ = 0;
+};
 
 }  // namespace tavpack_test

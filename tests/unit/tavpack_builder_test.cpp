@@ -29,36 +29,9 @@ using tavpack::BuildSettings;
 using tavpack::CommentPayload;
 using tavpack::WriteResult;
 using tavpack_test::Block;
+using tavpack_test::MemoryOutput;
 using tavpack_test::Walk;
 using tavpack_test::WalkArchive;
-
-class MemoryOutput : public tavpack::OutputStream {
- public:
-  // failAfter: the total of bytes accepted before every write fails.
-  explicit MemoryOutput(size_t failAfter = SIZE_MAX) : failAfter_(failAfter) {}
-  bool Write(const void* data, size_t size) override {
-    if (written_ + size > failAfter_) return false;
-    written_ += size;
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    size_t overlap = std::min(size, bytes.size() - static_cast<size_t>(position_));
-    std::copy(p, p + overlap, bytes.begin() + static_cast<std::ptrdiff_t>(position_));
-    bytes.insert(bytes.end(), p + overlap, p + size);
-    position_ += size;
-    return true;
-  }
-  bool Seek(uint64_t position) override {
-    if (position > bytes.size()) return false;
-    position_ = position;
-    return true;
-  }
-  uint64_t Position() const override { return position_; }
-  std::vector<uint8_t> bytes;
-
- private:
-  size_t failAfter_;
-  size_t written_ = 0;
-  uint64_t position_ = 0;
-};
 
 // Hands out its bytes at most piece at a time; may end before its data does
 // (a file that shrank) and may refuse to go back.

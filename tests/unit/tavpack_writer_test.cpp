@@ -17,40 +17,10 @@ using tavpack::FileHeader;
 using tavpack::NameField;
 using tavpack::WriteResult;
 using tavpack_test::Block;
+using tavpack_test::MemoryOutput;
 using tavpack_test::Bytes;
 using tavpack_test::Walk;
 using tavpack_test::WalkArchive;
-
-class MemoryOutput : public tavpack::OutputStream {
- public:
-  // failAfter: the total of bytes accepted before every write fails.
-  explicit MemoryOutput(size_t failAfter = SIZE_MAX) : failAfter_(failAfter) {}
-  bool Write(const void* data, size_t size) override {
-    if (written_ + size > failAfter_) return false;
-    written_ += size;
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i, ++position_) {
-      if (position_ < bytes.size()) {
-        bytes[position_] = p[i];
-      } else {
-        bytes.push_back(p[i]);
-      }
-    }
-    return true;
-  }
-  bool Seek(uint64_t position) override {
-    if (position > bytes.size()) return false;
-    position_ = position;
-    return true;
-  }
-  uint64_t Position() const override { return position_; }
-  std::vector<uint8_t> bytes;
-
- private:
-  size_t failAfter_;
-  size_t written_ = 0;
-  uint64_t position_ = 0;
-};
 
 // Hands out its bytes in uneven pieces; may fail at a given offset.
 class MemoryInput : public tavpack::InputStream {
