@@ -29,19 +29,28 @@ inline T Multiply(T a, T b) {
   return product;
 }
 
+// Squaring is linear in GF(2^8): bits 0 to 3 of x move to bits 0, 2, 4, 6;
+// bits 4 to 7 stand for x^8, x^10, x^12, x^14, which the field polynomial
+// 0x11B reduces to 0x1B, 0x6C, 0xAB, 0x9A. A 0-or-1 byte times such a
+// constant carries into no other byte.
+template <typename T>
+inline T Square(T x) {
+  const T one = Spread<T>(0x01);
+  T low = static_cast<T>((x & one) | ((x & Spread<T>(0x02)) << 1) | ((x & Spread<T>(0x04)) << 2) |
+                         ((x & Spread<T>(0x08)) << 3));
+  return static_cast<T>(low ^ ((x >> 4) & one) * 0x1B ^ ((x >> 5) & one) * 0x6C ^
+                        ((x >> 6) & one) * 0xAB ^ ((x >> 7) & one) * 0x9A);
+}
+
 // x^254, which is the inverse of x for x != 0 and 0 for 0, as AES wants:
-// 2, 3, 6, 12, 15, 30, 60, 120, 240, 252, 254.
+// 2, 3, 6, 12, 15, 30, 60, 120, 240, 252, 254 (four products, seven squares).
 template <typename T>
 inline T Invert(T x) {
-  T x2 = Multiply(x, x);
+  T x2 = Square(x);
   T x3 = Multiply(x2, x);
-  T x12 = Multiply(x3, x3);
-  x12 = Multiply(x12, x12);
+  T x12 = Square(Square(x3));
   T x15 = Multiply(x12, x3);
-  T x240 = Multiply(x15, x15);
-  x240 = Multiply(x240, x240);
-  x240 = Multiply(x240, x240);
-  x240 = Multiply(x240, x240);
+  T x240 = Square(Square(Square(Square(x15))));
   return Multiply(Multiply(x240, x12), x2);
 }
 

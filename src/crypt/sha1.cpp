@@ -26,35 +26,26 @@ void BlockStep(uint32_t state[kSha1Words], uint8_t block[kSha1BlockSize], bool w
   uint32_t w[16];
   for (int k = 0; k < 16; ++k) w[k] = LoadBigEndian(block + 4 * k);
   uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
-  for (int t = 0; t < 80; ++t) {
-    uint32_t word;
-    if (t < 16) {
-      word = w[t];
-    } else {
-      word = Rotl(w[(t - 3) & 15] ^ w[(t - 8) & 15] ^ w[(t - 14) & 15] ^ w[t & 15], 1);
-      w[t & 15] = word;
-    }
-    uint32_t f, k;
-    if (t < 20) {
-      f = (b & c) | (~b & d);
-      k = 0x5A827999;
-    } else if (t < 40) {
-      f = b ^ c ^ d;
-      k = 0x6ED9EBA1;
-    } else if (t < 60) {
-      f = (b & c) | (b & d) | (c & d);
-      k = 0x8F1BBCDC;
-    } else {
-      f = b ^ c ^ d;
-      k = 0xCA62C1D6;
-    }
+  // Four loops of 20 rounds, one per round function, so that none of them
+  // branches on the round number.
+  auto schedule = [&w](int t) {
+    if (t < 16) return w[t];
+    uint32_t word = Rotl(w[(t - 3) & 15] ^ w[(t - 8) & 15] ^ w[(t - 14) & 15] ^ w[t & 15], 1);
+    w[t & 15] = word;
+    return word;
+  };
+  auto round = [&](uint32_t f, uint32_t k, uint32_t word) {
     uint32_t next = Rotl(a, 5) + f + e + k + word;
     e = d;
     d = c;
     c = Rotl(b, 30);
     b = a;
     a = next;
-  }
+  };
+  for (int t = 0; t < 20; ++t) round((b & c) | (~b & d), 0x5A827999, schedule(t));
+  for (int t = 20; t < 40; ++t) round(b ^ c ^ d, 0x6ED9EBA1, schedule(t));
+  for (int t = 40; t < 60; ++t) round((b & c) | (b & d) | (c & d), 0x8F1BBCDC, schedule(t));
+  for (int t = 60; t < 80; ++t) round(b ^ c ^ d, 0xCA62C1D6, schedule(t));
   state[0] += a;
   state[1] += b;
   state[2] += c;
