@@ -132,9 +132,11 @@ void AesExpandKey(const uint8_t key[kAesKeySize], uint8_t roundKeys[kAesSchedule
     uint8_t word[4];
     memcpy(word, roundKeys + at - 4, 4);
     if (at % kAesKeySize == 0) {
-      uint8_t rotated[4] = {word[1], word[2], word[3], word[0]};
-      uint32_t packed;
-      memcpy(&packed, rotated, 4);
+      // The same 64-bit S-box as the rounds (half of it idle): one copy of
+      // that code in the module instead of two.
+      uint8_t rotated[8] = {word[1], word[2], word[3], word[0]};
+      uint64_t packed;
+      memcpy(&packed, rotated, 8);
       packed = SubBytes(packed);
       memcpy(word, &packed, 4);
       word[0] ^= rcon;
