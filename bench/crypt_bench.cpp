@@ -3,7 +3,8 @@
 // - AES-128-CBC decryption of a 16 MiB buffer in 64 KiB calls (the data
 //   channel's reads), on each of our paths, next to
 //   `openssl speed -evp aes-128-cbc -decrypt` with 16 KiB blocks;
-// - one key derivation (2^18 rounds) next to the same bytes hashed by
+// - one key derivation (2^18 rounds), on the CPU's SHA instructions where
+//   present and on the portable block step, next to the same bytes hashed by
 //   `openssl dgst -sha1` (the bytes of all rounds written to a file first;
 //   the program's start-up, measured on an empty file, is taken off).
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "crypt/aes.h"
 #include "crypt/aes_cbc.h"
 #include "crypt/key_derivation.h"
+#include "crypt/sha1_paths.h"
 
 namespace {
 
@@ -154,16 +156,22 @@ int main() {
       {"10 characters + salt, version 36", "tav-oracle", true},
       {"40 characters + salt, version 29", "0123456789012345678901234567890123456789", false},
   };
-  std::printf("  %-34s %10s %14s %10s\n", "", "ours", "openssl dgst", "MB hashed");
+  std::printf("  %-34s %10s %10s %14s %10s\n", "", "ours, SHA", "portable", "openssl dgst",
+              "MB hashed");
+  const Sha1Path initialSha1 = CurrentSha1Path();
   for (const Case& c : cases) {
-    double ours = OurDerivation(c.password, kSalt, c.variant36);
-    double theirs = OpensslDerivation(c.password, kSalt);
-    double megabytes = kDerivationRounds * (2.0 * strlen(c.password) + kSaltLength + 3) / 1e6;
-    if (theirs >= 0) {
-      std::printf("  %-34s %10.1f %14.1f %10.1f\n", c.title, ours, theirs, megabytes);
-    } else {
-      std::printf("  %-34s %10.1f %14s %10.1f\n", c.title, ours, "not run", megabytes);
+    char hardware[32] = "n/a";
+    if (UseSha1Path(Sha1Path::kHardware)) {
+      std::snprintf(hardware, sizeof(hardware), "%.1f", OurDerivation(c.password, kSalt, c.variant36));
     }
+    UseSha1Path(Sha1Path::kPortable);
+    double portable = OurDerivation(c.password, kSalt, c.variant36);
+    UseSha1Path(initialSha1);
+    double theirs = OpensslDerivation(c.password, kSalt);
+    char openssl[32] = "not run";
+    if (theirs >= 0) std::snprintf(openssl, sizeof(openssl), "%.1f", theirs);
+    double megabytes = kDerivationRounds * (2.0 * strlen(c.password) + kSaltLength + 3) / 1e6;
+    std::printf("  %-34s %10s %10.1f %14s %10.1f\n", c.title, hardware, portable, openssl, megabytes);
   }
   return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "crypt/sha1_paths.h"
+#include "util/nt_version.h"
 #include "util/wipe.h"
 
 namespace {
@@ -19,7 +21,7 @@ inline void StoreLittleEndian(uint8_t* p, uint32_t v) {
   p[3] = static_cast<uint8_t>(v >> 24);
 }
 
-void BlockStep(uint32_t state[kSha1Words], uint8_t block[kSha1BlockSize], bool writeBack) {
+void PortableBlock(uint32_t state[kSha1Words], uint8_t block[kSha1BlockSize], bool writeBack) {
   // The schedule lives in a ring of 16 words: W[t] in slot t mod 16, so
   // after round 79 the ring holds W[64..79] in order, which is what the
   // rewriting form leaves in the block.
@@ -57,7 +59,41 @@ void BlockStep(uint32_t state[kSha1Words], uint8_t block[kSha1BlockSize], bool w
   WipeSecret(w, sizeof(w));
 }
 
+enum class Choice { kUnchosen, kPortable, kHardware };
+Choice g_choice = Choice::kUnchosen;
+
+Choice Chosen() {
+  if (g_choice == Choice::kUnchosen) {
+    g_choice = Sha1PathAvailable(Sha1Path::kHardware) ? Choice::kHardware : Choice::kPortable;
+  }
+  return g_choice;
+}
+
+void BlockStep(uint32_t state[kSha1Words], uint8_t block[kSha1BlockSize], bool writeBack) {
+  if (Chosen() == Choice::kHardware) {
+    HardwareSha1Block(state, block, writeBack);
+  } else {
+    PortableBlock(state, block, writeBack);
+  }
+}
+
 }  // namespace
+
+bool Sha1PathAvailable(Sha1Path path) {
+  if (path == Sha1Path::kPortable) return true;
+  // The 95/98 family (version 0) and NT 4 do not save the SSE registers.
+  return NtMajorVersion() >= 5 && HardwareSha1Present();
+}
+
+bool UseSha1Path(Sha1Path path) {
+  if (!Sha1PathAvailable(path)) return false;
+  g_choice = path == Sha1Path::kHardware ? Choice::kHardware : Choice::kPortable;
+  return true;
+}
+
+Sha1Path CurrentSha1Path() {
+  return Chosen() == Choice::kHardware ? Sha1Path::kHardware : Sha1Path::kPortable;
+}
 
 void Sha1Init(Sha1Context* context) {
   context->state[0] = 0x67452301;

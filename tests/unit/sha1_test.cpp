@@ -1,13 +1,17 @@
-// SHA-1: the FIPS 180 examples in both forms of the block step, and what
-// the form of versions below 36 does to the caller's bytes.
+// SHA-1: the FIPS 180 examples in both forms of the block step, what the
+// form of versions below 36 does to the caller's bytes, and every path of
+// the block step against the portable one.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "crypt/sha1.h"
+#include "crypt/sha1_paths.h"
 
 namespace {
 
@@ -81,5 +85,70 @@ TEST(Sha1, TheFormBelow36RewritesWholeBlocksHashedFromTheCallersBytes) {
   // The digest is the standard one either way.
   EXPECT_EQ(0, memcmp(plain.state, rewriting.state, sizeof(plain.state)));
 }
+
+}  // namespace
+
+namespace {
+
+// Each path of the block step against the portable one on random data in
+// random pieces, both forms: the digests, and the bytes the rewriting form
+// leaves in the caller's buffer.
+class Sha1Paths : public ::testing::TestWithParam<Sha1Path> {
+ protected:
+  void SetUp() override {
+    saved_ = CurrentSha1Path();
+    if (!UseSha1Path(GetParam())) GTEST_SKIP() << "this CPU (or system) has no SHA instructions";
+  }
+  void TearDown() override { UseSha1Path(saved_); }
+  Sha1Path saved_ = Sha1Path::kPortable;
+};
+
+struct Outcome {
+  uint32_t digest[kSha1Words];
+  std::vector<uint8_t> bytes;
+};
+
+Outcome Hash(std::vector<uint8_t> bytes, const std::vector<size_t>& pieces, bool variant) {
+  Sha1Context context;
+  Sha1Init(&context);
+  size_t at = 0;
+  for (size_t piece : pieces) {
+    Sha1Update(&context, bytes.data() + at, piece, variant);
+    at += piece;
+  }
+  Outcome out;
+  Sha1Final(&context, out.digest, variant);
+  out.bytes = bytes;
+  return out;
+}
+
+TEST_P(Sha1Paths, AgreesWithThePortablePathOnRandomData) {
+  std::mt19937 random(GetParam() == Sha1Path::kHardware ? 11 : 12);
+  for (int trial = 0; trial < 200; ++trial) {
+    std::vector<uint8_t> bytes(random() % 700);
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+    std::vector<size_t> pieces;
+    for (size_t left = bytes.size(); left > 0;) {
+      size_t piece = std::min<size_t>(left, random() % 200);
+      pieces.push_back(piece);
+      left -= piece;
+    }
+    for (bool variant : {true, false}) {
+      Outcome here = Hash(bytes, pieces, variant);
+      ASSERT_TRUE(UseSha1Path(Sha1Path::kPortable));
+      Outcome portable = Hash(bytes, pieces, variant);
+      ASSERT_TRUE(UseSha1Path(GetParam()));
+      EXPECT_EQ(0, memcmp(here.digest, portable.digest, sizeof(here.digest)));
+      EXPECT_EQ(here.bytes, portable.bytes);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, Sha1Paths,
+                         ::testing::Values(Sha1Path::kPortable, Sha1Path::kHardware),
+                         [](const ::testing::TestParamInfo<Sha1Path>& info) {
+                           return std::string(info.param == Sha1Path::kPortable ? "Portable"
+                                                                                 : "Hardware");
+                         });
 
 }  // namespace
