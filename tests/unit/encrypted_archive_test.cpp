@@ -3,6 +3,7 @@
 // headers and an encrypted comment.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "archive/archive_file.h"
@@ -10,6 +11,7 @@
 #include "extract/comment.h"
 #include "extract_fixture.h"
 #include "real_cipher.h"
+#include "report/errors.h"
 
 namespace {
 
@@ -162,6 +164,32 @@ TEST(Secrets, WipeAllSecretsClearsPasswordsAndTheKeyCache) {
   WipeAllSecrets();
   EXPECT_TRUE(password.IsEmpty());
   EXPECT_EQ(KeyCacheSlotOf("cached", kSalt, true), -1);
+}
+
+// A fatal exit ends the process without destructors: the secrets are wiped
+// before the file cleanup runs, which looks at them here.
+Password* g_watched = nullptr;
+
+bool ReportWhetherWiped() {
+  std::fprintf(stderr, g_watched->IsEmpty() && KeyCacheSlotOf("cached", kSalt, true) < 0
+                           ? "secrets wiped\n"
+                           : "secrets kept\n");
+  return true;
+}
+
+void EndFatallyHoldingSecrets() {
+  Password password;
+  password.Set("kept until the end");
+  uint8_t key[16];
+  uint8_t iv[16];
+  DeriveKey("cached", kSalt, true, key, iv);
+  g_watched = &password;
+  SetFatalCleanup(&ReportWhetherWiped);
+  FatalExit(kExitFatal);
+}
+
+TEST(Secrets, AFatalExitWipesThemFirst) {
+  EXPECT_EXIT(EndFatallyHoldingSecrets(), ::testing::ExitedWithCode(2), "secrets wiped");
 }
 
 }  // namespace
