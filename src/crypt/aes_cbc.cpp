@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "util/nt_version.h"
-#include "util/wipe.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 // secret: it is wiped when its owner goes, and all that are still alive are
 // wiped, with the key cache and the typed password, by WipeAllSecrets, which
 // the end of a run calls and which every fatal exit runs (a fatal exit ends
-// the process without running destructors).
+// the process without running destructors). Nothing is read after it: a
+// decryptor whose keys it wiped would decrypt with zeros.
 #pragma once
 
 #include "util/types.h"
