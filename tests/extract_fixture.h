@@ -51,7 +51,7 @@ class ExtractTest : public ArchiveTest {
       std::strncpy(settings.destination, (dest + "\\").c_str(), kMaxPath - 1);
     }
     Extractor extractor;
-    extractor.channel.SetCipher(cipher);
+    if (cipher != nullptr) extractor.channel.SetCipher(cipher);
     RunExtraction(extractor, settings);
     if (options.intoCurrentFolder) {
       EXPECT_TRUE(plat::SetCurrentFolderA(previous));
@@ -90,6 +90,6 @@ class ExtractTest : public ArchiveTest {
   }
 
   std::string dest;
-  class BlockCipher* cipher = nullptr;
+  class BlockCipher* cipher = nullptr;  // null: the channel's own decryptor
   int written = 0;
 };

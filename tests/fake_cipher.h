@@ -18,6 +18,10 @@ class FakeCipher : public BlockCipher {
     lastPassword = password;
     lastVariant36 = variant36;
   }
+  void ClearKey() override {
+    key_ = 0;
+    memset(chain_, 0, sizeof(chain_));
+  }
   int DecryptBlocks(uint8_t* buffer, int length) override {
     if (buffer == nullptr || length <= 0) return 0;
     int whole = length / 16 * 16;

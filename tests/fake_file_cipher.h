@@ -14,6 +14,10 @@ class FakeFileCipher : public BlockCipher {
     inner.SetKey(password, salt != nullptr ? salt : kNoSalt, variant36);
     saltGiven = salt != nullptr;
   }
+  void ClearKey() override {
+    inner.ClearKey();
+    ++clearings;
+  }
   int DecryptBlocks(uint8_t* buffer, int length) override {
     lengths.push_back(length);
     return inner.DecryptBlocks(buffer, length);
@@ -22,4 +26,5 @@ class FakeFileCipher : public BlockCipher {
   FakeCipher inner;
   std::vector<int> lengths;  // of every DecryptBlocks call
   bool saltGiven = false;
+  int clearings = 0;  // ClearKey calls
 };

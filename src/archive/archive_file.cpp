@@ -70,7 +70,8 @@ void AppendToName(char* name, const char* suffix) {
 
 }  // namespace
 
-ArchiveFile::ArchiveFile(KeySource* passedKeys) : keys(passedKeys != nullptr ? passedKeys : &ownKeys_) {
+ArchiveFile::ArchiveFile(KeySource* passedKeys)
+    : headerCipher(&headerDecryptor_), keys(passedKeys != nullptr ? passedKeys : &ownKeys_) {
   ClearMainBlock(&mainHeader);
   ClearFileBlock(&fileHeader);
   ClearEndBlock(&endHeader);
@@ -150,13 +151,8 @@ bool ArchiveFile::RecogniseArchive(bool enableBroken) {
     SetExitCode(kExitWarning);
     return false;
   }
-  // The headers after the main header are read only with a cipher and the
-  // password of the key source; without them such an archive is as
-  // unsupported as one of an unknown encryption version.
-  if (encryptedHeaders && !CanDecryptHeaders()) {
-    SetExitCode(kExitWarning);
-    return false;
-  }
+  // With encrypted headers the look-ahead reads the first of them, so the
+  // password is asked for here, and a wrong one closes the archive (112).
   LookAheadForComment();
   return true;
 }
@@ -179,8 +175,11 @@ void ArchiveFile::LookAheadForComment() {
   nextBlockPosition = savedNext;
 }
 
-bool ArchiveFile::CanDecryptHeaders() const {
-  return headerCipher != nullptr && !keys->password.IsEmpty();
+void ArchiveFile::ObtainHeaderPassword() {
+  if (keys->ObtainPassword(kPasswordForHeaders, Name())) return;
+  // Nothing can be read without it: the run ends as a user break.
+  Close();
+  UserBreak();
 }
 
 size_t ArchiveFile::UnexpectedEnd(bool report) {
@@ -228,8 +227,8 @@ size_t ArchiveFile::ReadNextHeader() {
   BlockCipher* cipher = nullptr;
   if (encryptedHeaders &&
       currentBlockPosition >= startOffset + static_cast<int64_t>(kFirstEncryptedBlockOffset)) {
-    if (!CanDecryptHeaders()) return CorruptHeader();
     if (Read(headerSalt, kSaltSize) < static_cast<int>(kSaltSize)) return 0;
+    ObtainHeaderPassword();
     headerCipher->SetKey(keys->password.Text(), headerSalt,
                          mainHeader.encryptionVersion >= kVersionLzAlt);
     cipher = headerCipher;

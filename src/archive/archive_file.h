@@ -2,16 +2,18 @@
 // main header, captures the archive flags, and reads one block header at a
 // time on request, keeping the positions of the current and the next block.
 //
-// Owns: the header records of the last blocks read and, when none was passed,
-// a key source of its own. Borrows: the key source passed at construction
-// and the header cipher. Encrypted headers are read with that cipher and the
-// key source's password; an archive with encrypted headers is not supported
-// while either is missing (no password prompt is made here).
+// Owns: the header records of the last blocks read, the decryptor of
+// encrypted headers and, when none was passed, a key source of its own.
+// Borrows: the key source passed at construction. Encrypted headers are read
+// with the header cipher (its own decryptor unless a test put another in)
+// and the key source's password, which the first of them asks for when none
+// is held yet.
 #pragma once
 
 #include "archive/block_headers.h"
 #include "archive/disk_file.h"
 #include "archive/header_reader.h"
+#include "crypt/decryptor.h"
 #include "crypt/key_source.h"
 #include "util/types.h"
 
@@ -47,7 +49,7 @@ class ArchiveFile : public DiskFile, private ByteSource {
   // Hosts 3 and above: 0x10 for a directory entry, else 0x20.
   void NormaliseAttributes();
 
-  BlockCipher* headerCipher = nullptr;
+  BlockCipher* headerCipher;  // never null
   uint8_t headerSalt[8] = {};
   KeySource* keys;  // never null
 
@@ -71,7 +73,9 @@ class ArchiveFile : public DiskFile, private ByteSource {
   int ReadBytes(void* buffer, uint32_t size) override { return Read(buffer, size); }
   bool FindMarker();
   void LookAheadForComment();
-  bool CanDecryptHeaders() const;
+  // The password for encrypted headers, asked when none is held; without
+  // one the archive is closed and the process ends (user break).
+  void ObtainHeaderPassword();
   bool ZeroTailBeforePosition();
   // The error paths of ReadNextHeader; all return 0.
   size_t UnexpectedEnd(bool report);
@@ -79,6 +83,7 @@ class ArchiveFile : public DiskFile, private ByteSource {
   void ReportFileHeaderCrc(FileBlock* header);
 
   KeySource ownKeys_;
+  Decryptor headerDecryptor_;
   // Set while RecogniseArchive looks ahead: the headers read then are read
   // again by the walk that follows, which reports what is wrong with them.
   bool quiet_ = false;

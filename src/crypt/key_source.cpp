@@ -14,8 +14,9 @@ char g_cachedPassword[kMaxPassword];
 void Password::Set(const char* text) {
   Wipe();
   if (text == nullptr) return;
-  std::strncpy(text_, text, sizeof(text_) - 1);
-  text_[sizeof(text_) - 1] = '\0';
+  size_t length = strnlen(text, sizeof(text_) - 1);
+  std::memcpy(text_, text, length);
+  text_[length] = '\0';
 }
 
 bool KeySource::ObtainPassword(PasswordPurpose purpose, const char* name) {

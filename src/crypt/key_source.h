@@ -8,6 +8,7 @@
 // and is wiped through WipeSecret (util/wipe.h).
 #pragma once
 
+#include "crypt/secrets.h"
 #include "util/types.h"
 #include "util/wipe.h"
 
@@ -18,7 +19,6 @@ constexpr int kMaxPassword = 128;
 class Password {
  public:
   Password() = default;
-  ~Password() { Wipe(); }
   Password(const Password&) = delete;
   Password& operator=(const Password&) = delete;
 
@@ -30,6 +30,7 @@ class Password {
 
  private:
   char text_[kMaxPassword] = {};
+  HeldSecret held_{text_, sizeof(text_)};  // wipes it when it goes
 };
 
 // What a question for a password is for (the front end may word it so).
@@ -51,5 +52,5 @@ class KeySource {
   bool ObtainPassword(PasswordPurpose purpose, const char* name);
 };
 
-// Forgets the answer typed in this process; the end of a run calls it.
+// Forgets the answer typed in this process (WipeAllSecrets calls it).
 void WipeCachedPassword();

@@ -49,9 +49,12 @@ void DataChannel::Begin(const ChannelEntry& entry) {
   const bool hasPassword = entry.password != nullptr && entry.password[0] != '\0';
   if (!(flags & kFileEncrypted) || !hasPassword) return;
   cipherVersion_ = header.version;
-  if (header.version >= kVersionLz && cipher_ != nullptr) {
+  if (cipher_ == nullptr) return;
+  if (header.version >= kVersionLz) {
     cipher_->SetKey(entry.password, (flags & kFileSalt) ? header.salt : nullptr,
                     header.version >= kVersionLzAlt);
+  } else {
+    cipher_->ClearKey();
   }
 }
 

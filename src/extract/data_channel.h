@@ -8,16 +8,16 @@
 // decoder (or CopyStored) moves the data, the accessors give the results,
 // End lets go of the endpoints.
 //
-// Borrows: the source archive, the destination file, the header, the memory
-// buffer and the cipher; owns nothing.
+// Owns: the decryptor of entry data. Borrows: the source archive, the
+// destination file, the header and the memory buffer.
 #pragma once
 
+#include "crypt/decryptor.h"
 #include "unpack/unpack_io.h"
 #include "util/types.h"
 
 class ArchiveFile;
 class DiskFile;
-class BlockCipher;
 struct FileBlock;
 
 // What one pass of entry data needs.
@@ -40,19 +40,19 @@ struct ChannelEntry {
 
 class DataChannel : public UnpackIo {
  public:
-  DataChannel() { End(); }
+  DataChannel() : cipher_(&decryptor_) { End(); }
   DataChannel(const DataChannel&) = delete;
   DataChannel& operator=(const DataChannel&) = delete;
 
-  // The cipher for encrypted data; null while none is available (encrypted
-  // data then cannot be read). The channel keeps it across passes.
+  // Another cipher for encrypted data (tests); null: none, and encrypted
+  // data then cannot be read. The channel keeps it across passes.
   void SetCipher(BlockCipher* cipher) { cipher_ = cipher; }
   // The length of the archive being read, for the progress of every pass
   // until the next call; 0 shows none.
   void SetProgressTotal(int64_t archiveLength) { archiveLength_ = archiveLength; }
 
   // Starts a pass: counters and CRCs from the start, the entry's decryption
-  // keyed (a version below 29 sets no key).
+  // keyed (a version below 29 has no key: its data reads as zeros).
   void Begin(const ChannelEntry& entry);
   // The pass is over: source and destination are let go, so that the
   // channel never points at objects that are gone.
@@ -88,7 +88,8 @@ class DataChannel : public UnpackIo {
   // entry's next part, whose counters start afresh. false when it could not.
   bool ContinueInNextVolume();
 
-  BlockCipher* cipher_ = nullptr;
+  Decryptor decryptor_;
+  BlockCipher* cipher_;
   int64_t archiveLength_ = 0;
 
   ArchiveFile* source_;

@@ -13,6 +13,7 @@ ErrorState g_errors;
 namespace {
 
 FatalCleanup g_fatalCleanup = nullptr;
+FatalSecretWipe g_fatalSecretWipe = nullptr;
 
 // The checked allocations of util/ end through FatalMemory once this layer
 // is linked: the handler is set before main, as soon as this file is part
@@ -24,6 +25,7 @@ struct MemoryFailureReport {
 }  // namespace
 
 void SetFatalCleanup(FatalCleanup cleanup) { g_fatalCleanup = cleanup; }
+void SetFatalSecretWipe(FatalSecretWipe wipe) { g_fatalSecretWipe = wipe; }
 
 void ResetErrors() { g_errors.exitCode = kExitSuccess; }
 
@@ -46,6 +48,7 @@ void SetExitCode(int32_t code) {
 
 void FatalExit(int32_t code) {
   SetExitCode(code);
+  if (g_fatalSecretWipe != nullptr) g_fatalSecretWipe();
   if (g_fatalCleanup != nullptr) g_fatalCleanup();
   CurrentFrontend().FatalStop();
   plat::EndProcess(static_cast<uint32_t>(code));

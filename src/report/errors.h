@@ -32,6 +32,11 @@ void SetExitCode(int32_t code);
 using FatalCleanup = bool (*)();
 void SetFatalCleanup(FatalCleanup cleanup);
 
+// What a fatal exit wipes first: the passwords and keys still in memory
+// (the crypt layer sets it). One hook; null for none.
+using FatalSecretWipe = void (*)();
+void SetFatalSecretWipe(FatalSecretWipe wipe);
+
 [[noreturn]] void FatalExit(int32_t code);
 [[noreturn]] void FatalMemory();
 [[noreturn]] void FatalRead(const char* name);

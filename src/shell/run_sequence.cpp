@@ -4,6 +4,7 @@
 
 #include "archive/archive_file.h"
 #include "crypt/key_source.h"
+#include "crypt/secrets.h"
 #include "extract/comment.h"
 #include "extract/extractor.h"
 #include "extract/settings.h"
@@ -76,7 +77,7 @@ int32_t RunSequenceWith(const char* commandLine, const char* module) {
   dialogs.ReleaseResources();
   FreeMessages();
   if (g_run.tempMode) RemoveTempFolder();
-  WipeCachedPassword();
+  WipeAllSecrets();
   if (g_run.scriptLength > 0) FreeMemory(g_run.scriptText);
   g_run.scriptText = nullptr;
   g_run.scriptLength = 0;

@@ -101,7 +101,10 @@ def main():
         work = tempfile.mkdtemp(prefix="tav-golden-")
         try:
             out_dir = os.path.join(work, "out")
-            code, output = run(tavx + ["x", archive, "-o", out_dir, "-y"], cwd=work)
+            # Encrypted cases name the password the prompt is answered with.
+            password = case["expect"].get("password")
+            options = ["-p", password] if password is not None else []
+            code, output = run(tavx + ["x", archive, "-o", out_dir, "-y"] + options, cwd=work)
             lines = [line for line in output.splitlines() if line.strip()]
             problems = []
             if code != case["expect"]["exit_code"]:

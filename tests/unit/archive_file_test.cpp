@@ -138,10 +138,15 @@ TEST_F(ArchiveTest, EncryptionVersion) {
   EXPECT_TRUE(Errors().empty());
 }
 
-TEST_F(ArchiveTest, EncryptedHeadersWithoutACipherAreNotSupported) {
+// No room for a salt after the main header: the archive simply ends, and
+// no password is asked for.
+TEST_F(ArchiveTest, EncryptedHeadersCutBeforeTheirSaltEndTheArchive) {
+  WipeCachedPassword();
   ArchiveFile a;
-  EXPECT_FALSE(Open(a, ArchiveBytes({testarc::EndBlock()}, 0x0080)));
-  EXPECT_EQ(g_errors.exitCode, 1);
+  EXPECT_TRUE(Open(a, ArchiveBytes({testarc::EndBlock()}, 0x0080)));
+  EXPECT_EQ(a.ReadNextHeader(), 0u);
+  EXPECT_TRUE(ui.passwordQuestions.empty());
+  EXPECT_EQ(g_errors.exitCode, 0);
   EXPECT_TRUE(Errors().empty());
 }
 
@@ -532,13 +537,41 @@ TEST_F(EncryptedArchiveTest, AHeaderOf20BytesTakes40) {
   EXPECT_EQ(a.nextBlockPosition - a.currentBlockPosition, 8 + 32);
 }
 
-TEST_F(EncryptedArchiveTest, WithoutAPasswordNotSupported) {
+// The first encrypted header is read while the comment is looked for: the
+// question comes then, with the archive's name, and its answer serves every
+// later archive object of the run without another question.
+TEST_F(EncryptedArchiveTest, WithoutAPasswordTheLookAheadAsksOnce) {
+  WipeCachedPassword();
+  ui.passwordAnswers.push_back("secret");
   ArchiveFile a;
-  EXPECT_FALSE(OpenEncrypted(a, EncryptedArchive("secret")));
-  EXPECT_EQ(g_errors.exitCode, 1);
-  EXPECT_TRUE(ui.passwordQuestions.empty());
-  EXPECT_EQ(cipher.keyings, 0);
+  ASSERT_TRUE(OpenEncrypted(a, EncryptedArchive("secret")));
+  EXPECT_EQ(ui.passwordQuestions, std::vector<std::string>{path});
+  ASSERT_EQ(a.ReadNextHeader(), 42u);
+  EXPECT_STREQ(a.fileHeader.name, "secret.txt");
+  ArchiveFile again;
+  ASSERT_TRUE(OpenEncrypted(again, EncryptedArchive("secret")));
+  ASSERT_EQ(again.ReadNextHeader(), 42u);
+  EXPECT_EQ(ui.passwordQuestions.size(), 1u);
   EXPECT_TRUE(Errors().empty());
+  WipeCachedPassword();
+}
+
+// Cancel, or OK with nothing typed: nothing can be read, the run ends.
+TEST_F(EncryptedArchiveTest, WithoutAnAnswerTheRunEndsAsAUserBreak) {
+  WipeCachedPassword();
+  EXPECT_EXIT(
+      {
+        ui.passwordAnswers.push_back("");
+        ArchiveFile a;
+        OpenEncrypted(a, EncryptedArchive("secret"));
+      },
+      ::testing::ExitedWithCode(255), "");
+  EXPECT_EXIT(
+      {
+        ArchiveFile a;
+        OpenEncrypted(a, EncryptedArchive("secret"));
+      },
+      ::testing::ExitedWithCode(255), "");
 }
 
 // Whatever the wrong key makes of the header (a size below 7, one beyond

@@ -250,12 +250,13 @@ TEST_F(DataChannelTest, DecryptionFollowsTheHeader) {
     const char* password;
     uint32_t cipherVersion;
     int keyings;
+    int clearings;
   };
   const Case cases[] = {
-      {0x0004, 29, "", 0, 0},      // no password: no decryption
-      {0x0000, 29, "pw", 0, 0},    // not encrypted
-      {0x0004, 20, "pw", 20, 0},   // recorded, but no key for old versions
-      {0x0004, 29, "pw", 29, 1},
+      {0x0004, 29, "", 0, 0, 0},      // no password: no decryption
+      {0x0000, 29, "pw", 0, 0, 0},    // not encrypted
+      {0x0004, 20, "pw", 20, 0, 1},   // recorded, but no key for old versions
+      {0x0004, 29, "pw", 29, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
@@ -267,18 +268,36 @@ TEST_F(DataChannelTest, DecryptionFollowsTheHeader) {
     channel.Begin(entry);
     EXPECT_EQ(channel.CipherVersion(), c.cipherVersion);
     EXPECT_EQ(fresh.inner.keyings, c.keyings);
+    EXPECT_EQ(fresh.clearings, c.clearings);
     EXPECT_FALSE(fresh.saltGiven);
   }
 }
 
 // Encrypted data that nobody can decrypt is never handed on as it is.
 TEST_F(DataChannelTest, EncryptedDataWithoutCipherFails) {
+  channel.SetCipher(nullptr);
   Prepare(std::string(32, 'c'), 0x0004);
   archive.fileHeader.version = 29;
   entry.password = "pw";
   channel.Begin(entry);
   EXPECT_EQ(Read(32), "<failed>");
   EXPECT_EQ(Read(32), "");  // the end of the data is still the end
+}
+
+// The channel's own decryptor: an entry of a version that has no key
+// (below 29) reads as zeros, never with the key of the entry before it.
+TEST_F(DataChannelTest, AVersionBelow29NeverUsesThePreviousKey) {
+  Prepare(std::string(32, 'c'), 0x0004);
+  archive.fileHeader.version = 29;
+  entry.password = "pw";
+  channel.Begin(entry);
+  EXPECT_NE(Read(32), std::string(32, '\0'));
+  Prepare(std::string(32, 'c'), 0x0004);
+  archive.fileHeader.version = 26;
+  entry.password = "pw";
+  channel.Begin(entry);
+  EXPECT_EQ(channel.CipherVersion(), 26u);
+  EXPECT_EQ(Read(32), std::string(32, '\0'));
 }
 
 }  // namespace

@@ -236,7 +236,8 @@ TEST_F(ExtractorTest, EncryptedEntries) {
 
   ExtractOptions options;
   options.password = "pw";
-  // No cipher: the data cannot be decrypted, and the CRC check says so.
+  // The real cipher: data encrypted by the stand-in does not decrypt, and
+  // the CRC check says so.
   EXPECT_EQ(Extract(bytes, options), 2u);
   EXPECT_FALSE(Exists("secret.txt"));
   EXPECT_EQ(Errors(), Lines({"CRC failed in the encrypted file secret.txt (wrong password ?)"}));

@@ -1,6 +1,7 @@
 // Every golden archive extracted through RunExtraction into an empty
 // folder, as the module does it on an NT-class system with "overwrite all"
-// in force and no password known: the tree (names, sizes, contents, times,
+// in force and no password known (or, for an encrypted case, the manifest's
+// password typed at the prompt): the tree (names, sizes, contents, times,
 // attributes), the log in order and the exit code must be the manifest's.
 // Archives with compressed entries wait for a built-in decoder.
 #include <gtest/gtest.h>
@@ -130,7 +131,9 @@ TEST_P(GoldenExtract, MatchesTheManifest) {
   const json::Value& testCase = Manifest()["cases"][GetParam()];
   const json::Value& expect = testCase["expect"];
   std::string archive = GoldenDir() + "/" + testCase["file"].text;
-  if (NeedsDecoder(archive) && !Decompressor::DecodesVersion(29)) {
+  // (Asked first: the look at an archive with encrypted headers would ask
+  // for its password.)
+  if (!Decompressor::DecodesVersion(29) && NeedsDecoder(archive)) {
     GTEST_SKIP() << "compressed entries: no decoder built in";
   }
   const bool nt = NtMajorVersion() != 0;
@@ -141,7 +144,8 @@ TEST_P(GoldenExtract, MatchesTheManifest) {
   ui.lines.clear();
   g_errors.exitCode = 0;
   g_run.overwriteAll = 1;
-  for (int i = 0; i < 8; ++i) ui.passwordAnswers.push_back("");
+  const std::string password = expect.Has("password") ? expect["password"].text : "";
+  for (int i = 0; i < 8; ++i) ui.passwordAnswers.push_back(password);
   ExtractFile(archive, ExtractOptions());
 
   Lines expectedLog;
@@ -232,8 +236,9 @@ TEST_F(ExtractTest, SolidEntriesKeptByThePolicyAreStillDecoded) {
 
 INSTANTIATE_TEST_SUITE_P(Archives, GoldenExtract,
                          ::testing::Values("comment_packed", "comment_stored", "comment_utf16",
-                                           "data_crc_error", "directories", "ext_times",
-                                           "filter_std_delta", "filter_std_e8e9", "filter_vm_program",
+                                           "crypt_files", "crypt_headers_29", "data_crc_error",
+                                           "directories", "ext_times", "filter_std_delta",
+                                           "filter_std_e8e9", "filter_vm_program",
                                            "header_crc_error", "lz_literals", "lz_long_matches",
                                            "lz_multiblock", "lz_short_rep", "sfx_18a00",
                                            "solid_chain", "stored_basic", "unicode_compact",

@@ -46,8 +46,11 @@ int ExtractArchive(const ExtractOptions& options) {
   {
     // The driver passes over a file that is not an archive without a word:
     // the installer never meets one. Here the user named it, so say so.
-    ArchiveFile probe;
-    if (!OpenArchiveOrSay(probe, archive)) return g_errors.exitCode;
+    // With encrypted headers it asks for the password (kept for the run)
+    // and has reported a wrong one (112) by closing the archive: once is
+    // enough.
+    ArchiveFile probe(&settings.keys);
+    if (!OpenArchiveOrSay(probe, archive) || !probe.IsOpen()) return g_errors.exitCode;
   }
 
   // As in the installer: the destination is created with its parents and

@@ -4,6 +4,7 @@
 
 #include "common/console.h"
 #include "common/terminal_frontend.h"
+#include "crypt/secrets.h"
 #include "report/errors.h"
 #include "report/run_state.h"
 #include "tavx/extract.h"
@@ -117,5 +118,6 @@ int main(int argc, char** argv) {
     return Usage(problem);
   }
   frontend.ClearProgress();
+  WipeAllSecrets();
   return code;
 }
