@@ -20,7 +20,8 @@ constexpr uint32_t kPpmBlockFlag = 0x8000;
 
 }  // namespace
 
-Decompressor::Decompressor(UnpackIo& io) : window_(io), lz_(reader_, window_) {
+Decompressor::Decompressor(UnpackIo& io)
+    : window_(io), lz_(reader_, window_), ppm_(reader_, window_) {
   reader_.AttachSource(&io);
 }
 
@@ -32,6 +33,7 @@ void Decompressor::Decompress(int method, bool solid) {
   if (!DecodesVersion(method)) return;
   if (!solid) {
     lz_.Reset();
+    ppm_.Reset();
     window_.ResetPositions();
   }
   reader_.Reset();
@@ -48,10 +50,8 @@ bool Decompressor::ReadBlockHeader() {
   reader_.AlignToByte();
   const uint32_t flags = reader_.Peek16();
   if (flags & kPpmBlockFlag) {
-    // Its decoder is not part of this one yet: the stream is treated as
-    // damaged from here.
     blockKind_ = kBlockPpm;
-    return false;
+    return ppm_.ReadPpmHeader();
   }
   blockKind_ = kBlockLz;
   return lz_.ReadTables(flags);
@@ -59,7 +59,7 @@ bool Decompressor::ReadBlockHeader() {
 
 bool Decompressor::DecodeBlocks() {
   for (;;) {
-    switch (lz_.DecodeBlock()) {
+    switch (blockKind_ == kBlockPpm ? ppm_.DecodeBlock() : lz_.DecodeBlock()) {
       case LzDecoder::kNextBlock:
         if (!ReadBlockHeader()) return true;
         break;

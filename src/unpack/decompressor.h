@@ -9,18 +9,20 @@
 // reads each block header and hands the block to its decoder. The block
 // decoders borrow the reader and the window.
 //
-// Owns: the input reader (32 KB), the window (4 MB), the LZ decoder. Borrows:
-// the UnpackIo for its whole life.
+// Owns: the input reader (32 KB), the window (4 MB), the LZ decoder, the PPM
+// decoder (its model's heap, up to 256 MB, lives as long as this object).
+// Borrows: the UnpackIo for its whole life.
 //
-// Not yet here: PPM blocks (a PPM block header is taken as damaged data)
-// and filter records (one ends the entry as a failed record does; what was
-// decoded before it is still handed on). The window's flush is where the
-// filters will run: every hand-on of decoded bytes goes through it.
+// Not yet here: filter records (one ends the entry as a failed record does;
+// what was decoded before it is still handed on). The window's flush is
+// where the filters will run: every hand-on of decoded bytes goes through
+// it.
 #pragma once
 
 #include "unpack/bit_reader.h"
 #include "unpack/lz_decoder.h"
 #include "unpack/lz_window.h"
+#include "unpack/ppm_decoder.h"
 #include "unpack/unpack_io.h"
 #include "util/types.h"
 
@@ -67,5 +69,6 @@ class Decompressor {
   BitReader reader_;
   LzWindow window_;
   LzDecoder lz_;
+  PpmDecoder ppm_;
   BlockKind blockKind_ = kBlockLz;
 };

@@ -234,7 +234,8 @@ INSTANTIATE_TEST_SUITE_P(Archives, GoldenExtract,
                          ::testing::Values("comment_packed", "comment_stored", "comment_utf16",
                                            "data_crc_error", "directories", "ext_times",
                                            "header_crc_error", "lz_literals", "lz_long_matches",
-                                           "lz_multiblock", "lz_short_rep", "sfx_18a00",
+                                           "lz_multiblock", "lz_short_rep", "ppm_lz_switch",
+                                           "ppm_whole_file", "sfx_18a00",
                                            "solid_chain", "stored_basic", "unicode_compact",
                                            "unicode_utf8", "unsafe_names", "zero_length"));
 
