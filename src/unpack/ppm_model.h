@@ -19,6 +19,7 @@
 // walk then reports a failure and the entry ends as bad data.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 
 #include "unpack/ppm_unit_allocator.h"
@@ -85,7 +86,8 @@ struct Context {
   static void Store32(uint8_t* p, uint32_t v) { memcpy(p, &v, 4); }
 };
 static_assert(sizeof(Context) == kUnitSize, "one context per unit");
-static_assert(sizeof(State) == 6 && 2 + sizeof(State) == 8, "one state in place of total and link");
+static_assert(offsetof(Context, suffix) == offsetof(Context, summFreq) + sizeof(State),
+              "one state in place of total and link");
 
 // An adaptive escape estimate (secondary escape estimation).
 struct See {
