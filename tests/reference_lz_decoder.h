@@ -7,14 +7,18 @@
 // Conventions it shares with the product (they are choices, not accidents):
 // bytes past the valid input read as zero; the window starts zero-filled; a
 // code-length repeat with nothing before it ends the block header as damaged;
-// a PPM block header ends the file; a copy that would reach unwritten data
-// flushes first.
+// a copy that would reach unwritten data flushes first.
 //
 // Filter records are read here, bit by bit, and handed to the product's
 // filter queue, whose flush then writes through this decoder's window: the
 // queue and the filter machine are checked on their own (their tests and
 // the golden archives), so that this decoder holds the LZ decoding against
 // the fast one also where a stream carries filters.
+//
+// PPM blocks: the header, the range decoder and the escape codes are its
+// own, plainly; the model is the product's (PpmModel, held against an
+// independent encoder by tests/tools/ppm_bitexact.py), driven through its
+// decoding walk by this decoder's own range decoder.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +26,7 @@
 #include <vector>
 
 #include "unpack/filter_queue.h"
+#include "unpack/ppm_decode_symbol.h"
 #include "unpack/unpack_io.h"
 
 class ReferenceLzDecoder {
@@ -62,6 +67,7 @@ class ReferenceLzDecoder {
       memset(prevLengths_, 0, sizeof(prevLengths_));
       fillPos = writePos = 0;
       filters_.ResetFilters();
+      ppmEscape = 2;
     }
     position = bitOffset = dataEnd = refillBorder = 0;
     writtenSize = 0;
@@ -73,6 +79,12 @@ class ReferenceLzDecoder {
       if (((writePos - fillPos) & kMask) < 260 && writePos != fillPos) {
         Flush();
         if (writtenSize > destSize) return;
+      }
+      if (ppmBlock) {
+        const PpmStepEnd end = PpmStep();
+        if (end == kPpmGoOn) continue;
+        if (end == kPpmLeave) break;
+        return;
       }
       uint32_t s = Decode(main_);
       if (s < 256) {
@@ -149,9 +161,143 @@ class ReferenceLzDecoder {
   int32_t position = 0, bitOffset = 0, dataEnd = 0, refillBorder = 0;
   int64_t writtenSize = 0;
   uint32_t lastLowBits = 0, lowBitsRepeat = 0;
+  bool ppmBlock = false;
+  uint32_t ppmEscape = 2;
   const std::vector<uint8_t>& Window() const { return window_; }
 
  private:
+  // The carry-less range decoder of PPM blocks, over ReadInputByte.
+  struct PpmCoder {
+    ReferenceLzDecoder* d;
+    uint32_t low = 0, code = 0, range = 0;
+    uint32_t GetThreshold(uint32_t total) {
+      if (total == 0) return 0xFFFFFFFF;
+      range /= total;
+      if (range == 0) return 0xFFFFFFFF;
+      return (code - low) / range;
+    }
+    void Decode(uint32_t start, uint32_t size) {
+      low += start * range;
+      range *= size;
+      Normalize();
+    }
+    int DecodeBit(uint32_t size0, uint32_t total) {
+      range /= total;
+      if (range == 0) return -1;
+      int bit = (code - low) / range >= size0;
+      if (bit) {
+        low += size0 * range;
+        range *= total - size0;
+      } else {
+        range *= size0;
+      }
+      Normalize();
+      return bit;
+    }
+    void Normalize() {
+      while (range != 0) {
+        bool narrow = (low ^ (low + range)) >= (1u << 24);
+        if (narrow && range >= (1u << 15)) return;
+        if (narrow) {
+          range = (0u - low) & 0x7FFF;
+          if (range == 0) return;
+        }
+        code = code << 8 | d->ReadInputByte();
+        range <<= 8;
+        low <<= 8;
+      }
+    }
+  };
+
+  uint32_t ReadInputByte() {
+    if (position > kBuffer - 30) Refill();
+    uint32_t b = Byte(position);
+    position += 1;
+    return b;
+  }
+
+  bool ReadPpmHeader() {
+    uint32_t flags = ReadInputByte();
+    uint32_t mb = 0;
+    if (flags & 0x20) {
+      mb = ReadInputByte();
+    } else if (!ppm_.HasMemory()) {
+      return false;
+    }
+    if (flags & 0x40) ppmEscape = ReadInputByte();
+    coder_.d = this;
+    coder_.low = coder_.code = 0;
+    coder_.range = 0xFFFFFFFF;
+    for (int i = 0; i < 4; ++i) coder_.code = coder_.code << 8 | ReadInputByte();
+    if (flags & 0x20) {
+      int order = (flags & 0x1F) + 1;
+      if (order > 16) order = 16 + (order - 16) * 3;
+      if (order == 1) {
+        ppm_.Release();
+        return false;
+      }
+      ppm_.Allocate((mb + 1) << 20);
+      ppm_.Start(order);
+    }
+    return ppm_.Ready();
+  }
+
+  bool ReadPpmFilterRecord() {
+    int flags = ppm_.DecodeSymbol(coder_);
+    if (flags < 0) return false;
+    uint32_t length = (static_cast<uint32_t>(flags) & 7) + 1;
+    if (length == 7) {
+      int more = ppm_.DecodeSymbol(coder_);
+      if (more < 0) return false;
+      length = static_cast<uint32_t>(more) + 7;
+    } else if (length == 8) {
+      int high = ppm_.DecodeSymbol(coder_);
+      int low = high < 0 ? -1 : ppm_.DecodeSymbol(coder_);
+      if (low < 0) return false;
+      length = static_cast<uint32_t>(high << 8 | low);
+    }
+    std::vector<uint8_t> bytes(length);
+    for (uint8_t& b : bytes) {
+      int x = ppm_.DecodeSymbol(coder_);
+      if (x < 0) return false;
+      b = static_cast<uint8_t>(x);
+    }
+    return filters_.ParseFilterRecord(static_cast<uint32_t>(flags), bytes.data(), length,
+                                      fillPos & kMask, writePos);
+  }
+
+  enum PpmStepEnd { kPpmGoOn, kPpmLeave, kPpmLimit };
+  PpmStepEnd PpmStep() {
+    int c = ppm_.DecodeSymbol(coder_);
+    if (c < 0) return kPpmLeave;
+    if (static_cast<uint32_t>(c) != ppmEscape) {
+      window_[fillPos] = static_cast<uint8_t>(c);
+      fillPos += 1;
+      return kPpmGoOn;
+    }
+    int n = ppm_.DecodeSymbol(coder_);
+    if (n == 0) return ReadBlockHeader() ? kPpmGoOn : kPpmLeave;
+    if (n == -1 || n == 2) return kPpmLeave;
+    if (n == 3) return ReadPpmFilterRecord() ? kPpmGoOn : kPpmLeave;
+    if (n == 4) {
+      int b[4];
+      for (int& x : b) {
+        x = ppm_.DecodeSymbol(coder_);
+        if (x < 0) return kPpmLeave;
+      }
+      uint32_t distance = static_cast<uint32_t>(b[0] << 16 | b[1] << 8 | b[2]);
+      return Copy(static_cast<uint32_t>(b[3]) + 32, distance + 2) ? kPpmGoOn : kPpmLimit;
+    }
+    if (n == 5) {
+      int x = ppm_.DecodeSymbol(coder_);
+      if (x < 0) return kPpmLeave;
+      return Copy(static_cast<uint32_t>(x) + 4, 1) ? kPpmGoOn : kPpmLimit;
+    }
+    window_[fillPos] = static_cast<uint8_t>(ppmEscape);
+    fillPos += 1;
+    return kPpmGoOn;
+  }
+
   static constexpr uint32_t kWindow = 0x400000, kMask = kWindow - 1;
   static constexpr int kBuffer = 32768;
 
@@ -234,7 +380,8 @@ class ReferenceLzDecoder {
     if (position > dataEnd - 25 && !Refill()) return false;
     Skip((8 - bitOffset) & 7);
     uint32_t v = Peek16();
-    if (v & 0x8000) return false;  // PPM: not decoded
+    ppmBlock = (v & 0x8000) != 0;
+    if (ppmBlock) return ReadPpmHeader();
     lastLowBits = 0;
     lowBitsRepeat = 0;
     if (!(v & 0x4000)) memset(prevLengths_, 0, sizeof(prevLengths_));
@@ -389,4 +536,6 @@ class ReferenceLzDecoder {
   int lengthBits_[28] = {};
   FilterQueue filters_;
   QueueWindow filterWindow_;
+  PpmModel ppm_;
+  PpmCoder coder_;
 };

@@ -20,7 +20,8 @@ constexpr uint32_t kPpmBlockFlag = 0x8000;
 
 }  // namespace
 
-Decompressor::Decompressor(UnpackIo& io) : window_(io), lz_(reader_, window_, filters_) {
+Decompressor::Decompressor(UnpackIo& io)
+    : window_(io), lz_(reader_, window_, filters_), ppm_(reader_, window_, filters_) {
   reader_.AttachSource(&io);
   window_.SetFilters(&filters_);
 }
@@ -34,6 +35,7 @@ void Decompressor::Decompress(int method, bool solid) {
   if (!solid) {
     lz_.Reset();
     filters_.ResetFilters();
+    ppm_.Reset();
     window_.ResetPositions();
   }
   reader_.Reset();
@@ -50,10 +52,8 @@ bool Decompressor::ReadBlockHeader() {
   reader_.AlignToByte();
   const uint32_t flags = reader_.Peek16();
   if (flags & kPpmBlockFlag) {
-    // Its decoder is not part of this one yet: the stream is treated as
-    // damaged from here.
     blockKind_ = kBlockPpm;
-    return false;
+    return ppm_.ReadPpmHeader();
   }
   blockKind_ = kBlockLz;
   return lz_.ReadTables(flags);
@@ -61,7 +61,7 @@ bool Decompressor::ReadBlockHeader() {
 
 bool Decompressor::DecodeBlocks() {
   for (;;) {
-    switch (lz_.DecodeBlock()) {
+    switch (blockKind_ == kBlockPpm ? ppm_.DecodeBlock() : lz_.DecodeBlock()) {
       case LzDecoder::kNextBlock:
         if (!ReadBlockHeader()) return true;
         break;

@@ -10,10 +10,10 @@
 // decoders borrow the reader and the window.
 //
 // Owns: the input reader (32 KB), the window (4 MB), the filter queue (and
-// with its first record the filter machine's 256 KB), the LZ decoder. Borrows:
-// the UnpackIo for its whole life.
+// with its first record the filter machine's 256 KB), the LZ decoder, the
+// PPM decoder (its model's heap, up to 256 MB, lives as long as this
+// object). Borrows: the UnpackIo for its whole life.
 //
-// Not yet here: PPM blocks (a PPM block header is taken as damaged data).
 // Filter records from the blocks go into the filter queue, which the
 // window's flush runs: every hand-on of decoded bytes goes through it.
 #pragma once
@@ -22,6 +22,7 @@
 #include "unpack/filter_queue.h"
 #include "unpack/lz_decoder.h"
 #include "unpack/lz_window.h"
+#include "unpack/ppm_decoder.h"
 #include "unpack/unpack_io.h"
 #include "util/types.h"
 
@@ -69,5 +70,6 @@ class Decompressor {
   LzWindow window_;
   FilterQueue filters_;
   LzDecoder lz_;
+  PpmDecoder ppm_;
   BlockKind blockKind_ = kBlockLz;
 };

@@ -127,7 +127,7 @@ TEST(LzDifferential, RandomBytes) {
   for (int round = 0; round < 200; ++round) {
     std::string packed(rng() % 2000, '\0');
     for (char& c : packed) c = static_cast<char>(rng());
-    // Mostly LZ headers: a set top bit is a PPM block, which ends at once.
+    // Mostly LZ headers: a set top bit is a PPM block.
     if (!packed.empty() && round % 4 != 0) packed[0] = static_cast<char>(packed[0] & 0x7F);
     lzcmp::FileInput f;
     f.packed = packed;
