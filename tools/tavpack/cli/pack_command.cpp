@@ -16,6 +16,16 @@ namespace tavpack {
 
 namespace {
 
+void WriteFailed(const ArchiveBuilder& builder, const VolumeFiles& out, Reporter* report) {
+  if (builder.VolumeTooSmall()) {
+    report->Error("volumes of " + Count(out.VolumeSize(), "byte") +
+                  " are too small: the installer module and the comment must fit into the"
+                  " first, and a file's header with a byte of its data into any");
+  } else {
+    report->Error(Quoted(out.Current()) + ": cannot write");
+  }
+}
+
 bool WriteEntries(const EntryList& list, const VolumeFiles* out, ArchiveBuilder* builder,
                   ConsoleProgress* progress, Reporter* report) {
   for (size_t i = 0; i < list.entries.size(); ++i) {
@@ -24,7 +34,7 @@ bool WriteEntries(const EntryList& list, const VolumeFiles* out, ArchiveBuilder*
     progress->StartEntry(WideToConsole(source.archiveName));
     if (entry.isDirectory) {
       if (!builder->AddDirectory(entry)) {
-        report->Error(Quoted(out->Current()) + ": cannot write");
+        WriteFailed(*builder, *out, report);
         return false;
       }
       continue;
@@ -42,7 +52,7 @@ bool WriteEntries(const EntryList& list, const VolumeFiles* out, ArchiveBuilder*
         report->Error(Quoted(source.path) + ": cannot read the file");
         return false;
       case WriteResult::kWriteError:
-        report->Error(Quoted(out->Current()) + ": cannot write");
+        WriteFailed(*builder, *out, report);
         return false;
     }
     if (stored != entry.size) {
@@ -75,20 +85,23 @@ bool Pack(const Options& options) {
     return false;
   }
 
+  // What the inputs are checked against: the file the output begins with.
+  const std::u16string first =
+      options.volumeSize != 0 ? FirstVolumeName(output, options.oldVolumeNames) : output;
   EntryList list;
-  if (!ListEntries(options.inputs, output, &list, &report)) return false;
+  if (!ListEntries(options.inputs, first, &list, &report)) return false;
   CommentPayload comment;
   TimeRecord commentTime{};
   if (!commentName.empty()) {
-    if (!LoadComment(commentName, output, &comment, &commentTime, &report)) return false;
+    if (!LoadComment(commentName, first, &comment, &commentTime, &report)) return false;
     if (comment.bytes.empty())
       report.Warning(Quoted(commentName) + " is empty; no comment is stored");
   }
   std::vector<uint8_t> module;
-  if (!moduleName.empty() && !LoadModule(moduleName, output, &module, &report)) return false;
+  if (!moduleName.empty() && !LoadModule(moduleName, first, &module, &report)) return false;
   std::vector<uint8_t> messages;
   if (!messagesName.empty() &&
-      !LoadMessagesBlock(messagesName, output, module, &messages, &report)) {
+      !LoadMessagesBlock(messagesName, first, module, &messages, &report)) {
     return false;
   }
 
@@ -108,10 +121,10 @@ bool Pack(const Options& options) {
   std::vector<uint8_t> prefix(module);
   prefix.insert(prefix.end(), messages.begin(), messages.end());
   bool ok = builder.Start(prefix, comment, commentTime);
-  if (!ok) report.Error(Quoted(out.Current()) + ": cannot write");
+  if (!ok) WriteFailed(builder, out, &report);
   ok = ok && WriteEntries(list, &out, &builder, &progress, &report);
   if (ok && !builder.Finish()) {
-    report.Error(Quoted(out.Current()) + ": cannot write");
+    WriteFailed(builder, out, &report);
     ok = false;
   }
   progress.Finish();
@@ -121,11 +134,6 @@ bool Pack(const Options& options) {
     ok = false;
   }
   if (!ok) {
-    if (builder.VolumeTooSmall()) {
-      report.Error("volumes of " + Count(options.volumeSize, "byte") +
-                   " are too small: the installer module and the comment must fit into the"
-                   " first, and a file's header with a byte of its data into any");
-    }
     out.RemoveAll();
     return false;
   }

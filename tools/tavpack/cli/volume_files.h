@@ -38,6 +38,7 @@ class VolumeFiles : public OutputStream {
   void RemoveAll();
 
   const std::u16string& Current() const { return current_; }
+  uint64_t VolumeSize() const { return size_; }
   size_t Count() const { return names_.size(); }
 
  private:
