@@ -197,6 +197,23 @@ def missing_volume(tavpack, tavx, tally):
                 problems.append(f"tavx {command} did not reach the volume before the last")
         tally.record(f"missing last volume ({names[-1]} of {len(names)}): message, exit code 3",
                      problems)
+
+        # Empty files are never split: every volume ends between entries,
+        # and the switch that fails is the one at the end block.
+        empty = os.path.join(work, "empty")
+        for i in range(300):
+            write(os.path.join(empty, f"empty{i:03d}.txt"), b"", BASE_NS)
+        folder = os.path.join(work, "vol-empty")
+        os.makedirs(folder)
+        problems = pack(tavpack, ["-v", "4k", "-m0"], os.path.join(folder, "e.tav"), empty)
+        names = new_names("e", "tav", volume_count(folder))
+        os.remove(os.path.join(folder, names[-1]))
+        code, out = run(tavx + ["x", os.path.join(folder, names[0]), "-o",
+                                os.path.join(work, "out-empty")])
+        if "The required volume is absent" not in out or code != 1 or len(names) < 3:
+            problems.append(f"{len(names)} volumes; tavx x: exit {code}, {out.strip()[-300:]}")
+        tally.record(f"missing last volume between entries ({names[-1]}): message, exit code 1",
+                     problems)
     finally:
         remove_tree(work)
 

@@ -113,6 +113,9 @@ WriteResult ArchiveBuilder::AddFile(const ArchiveEntry& entry, InputStream* data
                                      !out_->CanRewrite(pending.headerAt));
   if (keep) {
     *stored = taken;
+    // The parts in the volumes already closed say the size the file had
+    // when it was started; a file that shrank since cannot be told.
+    if (pending.continued && taken != entry.size) return WriteResult::kReadError;
     return writer_.FinishPackedFile(pending, taken, checked.Crc())
                ? WriteResult::kOk
                : WriteResult::kWriteError;
