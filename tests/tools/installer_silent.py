@@ -92,6 +92,30 @@ def extracts_everything(ctx, tally):
         tally.record(f"{label}: every file extracted, exit 0", problems)
 
 
+def split_installer(ctx, tally):
+    """An installer split into volumes (tavpack -v): the module, the script
+    and the first files in the first volume, stored files running on into
+    the next ones. Run silently from the first volume, every file comes
+    out and the exit code is 0, with the volumes named either way."""
+    size = os.path.getsize(ctx.tools.module) + 40000
+    variants = [("new names", (), "setup.part1.exe", ["setup.part2.tav", "setup.part3.tav"]),
+                ("old names", ("--old-volume-names",), "setup.exe", ["setup.t00", "setup.t01"])]
+    for label, extra, first, more in variants:
+        folder = kit.reset_folder(ctx.path("split-" + label.split()[0]))
+        dest = ctx.path("dest-split-" + label.split()[0])
+        kit.make_installer(ctx.tools, os.path.join(folder, "setup.exe"), ctx.payload,
+                           ["Title=TavTest split", f"Path={wine.win_path(dest)}"],
+                           level="-m0", extra=("-v", str(size), *extra))
+        problems = [f"no volume {name}" for name in [first] + more
+                    if not os.path.isfile(os.path.join(folder, name))]
+        if not problems:
+            code, problems = run_silent(os.path.join(folder, first))
+            expect_code(problems, code, 0)
+            problems += kit.compare_trees(ctx.payload, dest)
+        tally.record(f"split installer, {label}: {first}, {', '.join(more)}...: "
+                     "every file extracted, exit 0", problems)
+
+
 def module_without_archive(ctx, tally):
     """The bare module: "unknown format" is logged, nothing is extracted,
     the summary box shows, exit code 1."""
@@ -510,7 +534,7 @@ def remove_all(paths):
             os.remove(path)
 
 
-SCENARIOS = [extracts_everything, module_without_archive, damaged_file, create_error,
+SCENARIOS = [extracts_everything, split_installer, module_without_archive, damaged_file, create_error,
              destination_not_accessible, overwrite_modes, nothing_extracted, tempmode_declined, setup_program, tempmode_setup, delete_command,
              save_path, shortcuts]
 

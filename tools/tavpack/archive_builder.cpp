@@ -32,14 +32,15 @@ class ChecksumInput : public InputStream {
 // ArchiveBuilder::AddFile), in which case the stream goes on.
 class PackedOutput : public ByteSink {
  public:
-  PackedOutput(OutputStream* out, uint64_t limit, uint64_t rewriteFrom)
-      : out_(out), limit_(limit), rewriteFrom_(rewriteFrom) {}
+  PackedOutput(ArchiveWriter* writer, PendingFile* pending, const OutputStream* out,
+               uint64_t limit)
+      : writer_(writer), pending_(pending), out_(out), limit_(limit) {}
   bool Put(const uint8_t* data, size_t size) override {
-    if (written_ + size >= limit_ && out_->CanRewrite(rewriteFrom_)) {
+    if (written_ + size >= limit_ && out_->CanRewrite(pending_->headerAt)) {
       tooLarge_ = true;
       return false;
     }
-    if (!out_->Write(data, size)) {
+    if (!writer_->WriteData(pending_, data, size)) {
       failed_ = true;
       return false;
     }
@@ -51,9 +52,10 @@ class PackedOutput : public ByteSink {
   bool Failed() const { return failed_; }
 
  private:
-  OutputStream* out_;
+  ArchiveWriter* writer_;
+  PendingFile* pending_;
+  const OutputStream* out_;
   uint64_t limit_;
-  uint64_t rewriteFrom_;
   uint64_t written_ = 0;
   bool tooLarge_ = false;
   bool failed_ = false;
@@ -64,6 +66,7 @@ class PackedOutput : public ByteSink {
 ArchiveBuilder::ArchiveBuilder(OutputStream* out, const BuildSettings& settings)
     : out_(out), settings_(settings), writer_(out) {
   if (settings.level > 0) packer_.reset(new FilePacker(settings.level, settings.solid));
+  if (settings.volumes) writer_.SetVolumes(settings.newVolumeNames);
 }
 
 ArchiveBuilder::~ArchiveBuilder() = default;
@@ -73,6 +76,10 @@ bool ArchiveBuilder::Start(const std::vector<uint8_t>& prefix, const CommentPayl
   std::vector<uint8_t> packedComment;
   bool commentPacked = packer_ != nullptr && !comment.bytes.empty() &&
                        packer_->PackComment(comment.bytes, &packedComment);
+  if (out_->Room() < prefix.size()) {
+    prefixTooLarge_ = true;
+    return false;
+  }
   if (!out_->Write(prefix.data(), prefix.size())) return false;
   archiveStart_ = out_->Position();
   return writer_.WriteStart(settings_.solid) &&
@@ -91,7 +98,7 @@ WriteResult ArchiveBuilder::AddFile(const ArchiveEntry& entry, InputStream* data
     return WriteResult::kWriteError;
   bool mayStore = packer_->MayStore();
   ChecksumInput checked(data);
-  PackedOutput packed(out_, mayStore ? entry.size : UINT64_MAX, pending.headerAt);
+  PackedOutput packed(&writer_, &pending, out_, mayStore ? entry.size : UINT64_MAX);
   uint64_t taken = 0;
   switch (packer_->Pack(&checked, entry.size, &packed, observer, &taken)) {
     case LzEncoder::Result::kReadError:
@@ -106,7 +113,10 @@ WriteResult ArchiveBuilder::AddFile(const ArchiveEntry& entry, InputStream* data
                                      !out_->CanRewrite(pending.headerAt));
   if (keep) {
     *stored = taken;
-    return writer_.FinishPackedFile(pending, packed.Written(), taken, checked.Crc())
+    // The parts in the volumes already closed say the size the file had
+    // when it was started; a file that shrank since cannot be told.
+    if (pending.continued && taken != entry.size) return WriteResult::kReadError;
+    return writer_.FinishPackedFile(pending, taken, checked.Crc())
                ? WriteResult::kOk
                : WriteResult::kWriteError;
   }

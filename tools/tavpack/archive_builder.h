@@ -8,13 +8,13 @@
 // Going back in the output: a file's header is written before its data and
 // rewritten once the data's size and CRC are known, and a file whose packed
 // stream grows to the size of its data is stored instead, over the packed
-// bytes, from a second reading of its input. With volumes the output will be
-// a splitter (an OutputStream) that closes a volume only after the part of
-// the entry in it has been finished: its header rewritten with the part's
-// size and the continuation flags, and an end block naming the next volume.
-// Both kinds of rewrite then stay within the open volume; where an entry's
-// start lies in a volume already closed, OutputStream::CanRewrite says so and
-// the entry stays packed.
+// bytes, from a second reading of its input. With volumes the output is a
+// sequence of files (OutputStream::NextVolume), and the writer closes a
+// volume only after the part of the entry in it has been finished: its
+// header rewritten with the part's size and the continuation flags, and an
+// end block naming the next volume. Both kinds of rewrite then stay within
+// the open volume; where an entry's start lies in a volume already closed,
+// OutputStream::CanRewrite says so and the entry stays packed.
 #pragma once
 
 #include <memory>
@@ -31,6 +31,8 @@ class FilePacker;
 struct BuildSettings {
   int level = 3;       // 0 stores every file; 1 (fastest) to 5 (best)
   bool solid = false;  // one packed stream through all files (level 1 to 5)
+  bool volumes = false;  // the output is split (ArchiveWriter::SetVolumes)
+  bool newVolumeNames = true;
 };
 
 class ArchiveBuilder {
@@ -53,6 +55,10 @@ class ArchiveBuilder {
                       uint64_t* stored);
   bool Finish();
 
+  // A write failed because a volume was too small for what had to go into
+  // it: the prefix, the comment, or a header with a byte of its data.
+  bool VolumeTooSmall() const { return prefixTooLarge_ || writer_.OutOfRoom(); }
+
   // Bytes from the marker to where the output stands now.
   uint64_t ArchiveBytes() const { return out_->Position() - archiveStart_; }
 
@@ -62,6 +68,7 @@ class ArchiveBuilder {
   ArchiveWriter writer_;
   std::unique_ptr<FilePacker> packer_;
   uint64_t archiveStart_ = 0;
+  bool prefixTooLarge_ = false;
 };
 
 }  // namespace tavpack

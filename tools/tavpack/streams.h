@@ -25,6 +25,12 @@ class OutputStream {
     (void)position;
     return true;
   }
+  // The bytes the open volume still takes; a single file takes any number.
+  virtual uint64_t Room() const { return UINT64_MAX; }
+  // Closes the open volume and starts the next, empty one; positions go on
+  // counting across volumes. The archive writer has ended the volume's
+  // archive before and starts the next one's after.
+  virtual bool NextVolume() { return false; }
 };
 
 class InputStream {

@@ -34,9 +34,34 @@ bool TakeValue(int argc, const char* const* argv, int* i, const char* shortName,
 
 }  // namespace
 
+bool ParseVolumeSize(const std::string& text, uint64_t* size) {
+  uint64_t value = 0;
+  size_t i = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (value > (UINT64_MAX - 9) / 10) return false;
+    value = value * 10 + static_cast<uint64_t>(text[i] - '0');
+  }
+  if (i == 0) return false;
+  int shift = 0;
+  if (i + 1 == text.size()) {
+    switch (text[i]) {
+      case 'k': case 'K': shift = 10; break;
+      case 'm': case 'M': shift = 20; break;
+      case 'g': case 'G': shift = 30; break;
+      default: return false;
+    }
+  } else if (i != text.size()) {
+    return false;
+  }
+  if (value > (UINT64_MAX >> shift)) return false;
+  *size = value << shift;
+  return true;
+}
+
 ParseResult ParseOptions(int argc, const char* const* argv, Options* out, std::string* error) {
   *out = Options();
   error->clear();
+  std::string volumeSize;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
@@ -57,6 +82,10 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options* out, std::s
       out->solid = true;
       continue;
     }
+    if (std::strcmp(arg, "--old-volume-names") == 0) {
+      out->oldVolumeNames = true;
+      continue;
+    }
     if (std::strncmp(arg, "-m", 2) == 0) {
       const char* method = arg + 2;
       if (method[0] >= '0' && method[0] <= '5' && method[1] == '\0') {
@@ -72,6 +101,7 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options* out, std::s
       std::string* target;
     } valueOptions[] = {
         {"-o", "--output", &out->output},
+        {"-v", "--volume-size", &volumeSize},
         {nullptr, "--sfx", &out->sfxModule},
         {"-c", "--comment", &out->commentFile},
         {nullptr, "--messages", &out->messagesFile},
@@ -84,7 +114,8 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options* out, std::s
       if (!TakeValue(argc, argv, &i, option.shortName, option.longName, &value, &missing)) continue;
       matched = true;
       if (missing) {
-        *error = std::string("option ") + arg + " needs a file name";
+        *error = std::string("option ") + arg +
+                 (option.target == &volumeSize ? " needs a size" : " needs a file name");
         return ParseResult::kError;
       }
       if (!option.target->empty()) {
@@ -121,6 +152,20 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options* out, std::s
   }
   if (out->inputs.empty()) {
     *error = "no input files or folders";
+    return ParseResult::kError;
+  }
+  if (!volumeSize.empty()) {
+    if (!ParseVolumeSize(volumeSize, &out->volumeSize)) {
+      *error = "volume size '" + volumeSize + "' is not a number of bytes (with k, m or g)";
+      return ParseResult::kError;
+    }
+    if (out->volumeSize < kMinVolumeSize) {
+      *error = "volume size '" + volumeSize + "' is below the smallest, " +
+               std::to_string(kMinVolumeSize) + " bytes";
+      return ParseResult::kError;
+    }
+  } else if (out->oldVolumeNames) {
+    *error = "--old-volume-names names volumes; give a volume size (-v SIZE)";
     return ParseResult::kError;
   }
   return ParseResult::kRun;
@@ -176,6 +221,17 @@ const char* HelpText() {
          "  -s, --solid           one packed stream through all files: smaller for many\n"
          "                        similar files, but a file is read back only after all\n"
          "                        those before it (every file is packed then)\n"
+         "  -v, --volume-size SIZE\n"
+         "                        split the archive into volumes of at most SIZE bytes\n"
+         "                        (k, m, g: KiB, MiB, GiB; at least 4096): OUTPUT\n"
+         "                        name.tav gives name.part1.tav, name.part2.tav...; with\n"
+         "                        --sfx, setup.exe gives setup.part1.exe, then\n"
+         "                        setup.part2.tav... Files run on from one volume into\n"
+         "                        the next; the installer module and the comment must\n"
+         "                        fit into the first\n"
+         "      --old-volume-names\n"
+         "                        name the volumes name.tav, name.t00, name.t01... (with\n"
+         "                        --sfx: setup.exe, setup.t00...)\n"
          "  -q, --quiet           no progress, warnings or summary; errors only\n"
          "  -h, --help            this text\n"
          "  --                    every later argument is an INPUT\n"

@@ -10,12 +10,23 @@
 #include "tavpack/cli/installer_inputs.h"
 #include "tavpack/cli/progress.h"
 #include "tavpack/cli/reporter.h"
+#include "tavpack/cli/volume_files.h"
 
 namespace tavpack {
 
 namespace {
 
-bool WriteEntries(const EntryList& list, const std::u16string& output, ArchiveBuilder* builder,
+void WriteFailed(const ArchiveBuilder& builder, const VolumeFiles& out, Reporter* report) {
+  if (builder.VolumeTooSmall()) {
+    report->Error("volumes of " + Count(out.VolumeSize(), "byte") +
+                  " are too small: the installer module and the comment must fit into the"
+                  " first, and a file's header with a byte of its data into any");
+  } else {
+    report->Error(Quoted(out.Current()) + ": cannot write");
+  }
+}
+
+bool WriteEntries(const EntryList& list, const VolumeFiles* out, ArchiveBuilder* builder,
                   ConsoleProgress* progress, Reporter* report) {
   for (size_t i = 0; i < list.entries.size(); ++i) {
     const ArchiveEntry& entry = list.entries[i];
@@ -23,7 +34,7 @@ bool WriteEntries(const EntryList& list, const std::u16string& output, ArchiveBu
     progress->StartEntry(WideToConsole(source.archiveName));
     if (entry.isDirectory) {
       if (!builder->AddDirectory(entry)) {
-        report->Error(Quoted(output) + ": cannot write");
+        WriteFailed(*builder, *out, report);
         return false;
       }
       continue;
@@ -41,7 +52,7 @@ bool WriteEntries(const EntryList& list, const std::u16string& output, ArchiveBu
         report->Error(Quoted(source.path) + ": cannot read the file");
         return false;
       case WriteResult::kWriteError:
-        report->Error(Quoted(output) + ": cannot write");
+        WriteFailed(*builder, *out, report);
         return false;
     }
     if (stored != entry.size) {
@@ -74,26 +85,29 @@ bool Pack(const Options& options) {
     return false;
   }
 
+  // What the inputs are checked against: the file the output begins with.
+  const std::u16string first =
+      options.volumeSize != 0 ? FirstVolumeName(output, options.oldVolumeNames) : output;
   EntryList list;
-  if (!ListEntries(options.inputs, output, &list, &report)) return false;
+  if (!ListEntries(options.inputs, first, &list, &report)) return false;
   CommentPayload comment;
   TimeRecord commentTime{};
   if (!commentName.empty()) {
-    if (!LoadComment(commentName, output, &comment, &commentTime, &report)) return false;
+    if (!LoadComment(commentName, first, &comment, &commentTime, &report)) return false;
     if (comment.bytes.empty())
       report.Warning(Quoted(commentName) + " is empty; no comment is stored");
   }
   std::vector<uint8_t> module;
-  if (!moduleName.empty() && !LoadModule(moduleName, output, &module, &report)) return false;
+  if (!moduleName.empty() && !LoadModule(moduleName, first, &module, &report)) return false;
   std::vector<uint8_t> messages;
   if (!messagesName.empty() &&
-      !LoadMessagesBlock(messagesName, output, module, &messages, &report)) {
+      !LoadMessagesBlock(messagesName, first, module, &messages, &report)) {
     return false;
   }
 
-  FileOutput out;
+  VolumeFiles out(options.volumeSize, options.oldVolumeNames);
   if (!out.Create(output)) {
-    report.Error(Quoted(output) + ": cannot create the file");
+    report.Error(Quoted(out.Current()) + ": cannot create the file");
     return false;
   }
   ConsoleProgress progress(!options.quiet && ConsoleProgress::StderrIsTerminal(), list.totalBytes);
@@ -101,28 +115,32 @@ bool Pack(const Options& options) {
   BuildSettings settings;
   settings.level = options.level;
   settings.solid = options.solid;
+  settings.volumes = options.volumeSize != 0;
+  settings.newVolumeNames = !options.oldVolumeNames;
   ArchiveBuilder builder(&out, settings);
   std::vector<uint8_t> prefix(module);
   prefix.insert(prefix.end(), messages.begin(), messages.end());
   bool ok = builder.Start(prefix, comment, commentTime);
-  if (!ok) report.Error(Quoted(output) + ": cannot write");
-  ok = ok && WriteEntries(list, output, &builder, &progress, &report);
+  if (!ok) WriteFailed(builder, out, &report);
+  ok = ok && WriteEntries(list, &out, &builder, &progress, &report);
   if (ok && !builder.Finish()) {
-    report.Error(Quoted(output) + ": cannot write");
+    WriteFailed(builder, out, &report);
     ok = false;
   }
   progress.Finish();
   uint64_t archiveBytes = builder.ArchiveBytes();
   if (!out.Close() && ok) {
-    report.Error(Quoted(output) + ": cannot write");
+    report.Error(Quoted(out.Current()) + ": cannot write");
     ok = false;
   }
   if (!ok) {
-    plat::RemoveFileW(output.c_str());
+    out.RemoveAll();
     return false;
   }
   if (!options.quiet) {
-    std::string summary = WideToConsole(output) + ": " + Count(list.files, "file") + ", " +
+    std::string summary = WideToConsole(output) + ": " +
+                          (options.volumeSize != 0 ? Count(out.Count(), "volume") + ", " : "") +
+                          Count(list.files, "file") + ", " +
                           Count(list.folders, "folder") + ", " +
                           Count(list.totalBytes, "byte") + " of data";
     if (!comment.bytes.empty()) summary += comment.utf16 ? ", comment in UTF-16" : ", comment";

@@ -120,7 +120,8 @@ uint32_t ArchivedAttributes(uint32_t found, bool isDirectory) {
 }
 
 bool ArchiveWriter::WriteStart(bool solid) {
-  return out_->Write(tav::kMarker, tav::kMarkerSize) && WriteBytes(BuildMainHeader(solid));
+  main_.solid = solid;
+  return MakeRoom(tav::kMarkerSize + BuildMainHeader(main_).size(), false) && WriteMainHeader();
 }
 
 bool ArchiveWriter::WriteComment(const CommentPayload& comment, const TimeRecord& modified,
@@ -139,7 +140,10 @@ bool ArchiveWriter::WriteComment(const CommentPayload& comment, const TimeRecord
   h.name.bytes.assign(tav::kSubComment, tav::kSubComment + sizeof(tav::kSubComment) - 1);
   h.attributes = comment.utf16 ? tav::kSubAttrUtf16 : 0;
   const std::vector<uint8_t>& data = packed != nullptr ? *packed : comment.bytes;
-  return WriteBytes(BuildFileHeader(h)) && out_->Write(data.data(), data.size());
+  std::vector<uint8_t> header = BuildFileHeader(h);
+  // The reader looks for the comment in the first volume only.
+  return MakeRoom(header.size() + data.size(), false) && WriteBytes(header) &&
+         out_->Write(data.data(), data.size());
 }
 
 FileHeader ArchiveWriter::EntryHeader(const ArchiveEntry& entry) {
@@ -161,13 +165,58 @@ bool ArchiveWriter::Rewrite(uint64_t at, size_t length, const FileHeader& header
 bool ArchiveWriter::WritePackedFile(const ArchiveEntry& entry, const std::vector<uint8_t>& packed,
                                     uint64_t unpackedSize, uint32_t crc, uint8_t method,
                                     bool solid) {
-  FileHeader h = EntryHeader(entry);
-  h.packedSize = packed.size();
-  h.unpackedSize = unpackedSize;
-  h.dataCrc = crc;
-  h.method = method;
-  h.solid = solid;
-  return WriteBytes(BuildFileHeader(h)) && out_->Write(packed.data(), packed.size());
+  PendingFile pending;
+  pending.header = EntryHeader(entry);
+  pending.header.unpackedSize = unpackedSize;
+  pending.header.method = method;
+  pending.header.solid = solid;
+  pending.header.largeSizes = NeedsLargeSizes(packed.size());
+  return StartPending(&pending) && WriteData(&pending, packed.data(), packed.size()) &&
+         FinishPackedFile(pending, unpackedSize, crc);
+}
+
+bool ArchiveWriter::StartPending(PendingFile* pending) {
+  std::vector<uint8_t> bytes = BuildFileHeader(pending->header);
+  // A file's first part holds at least a byte of its data: a header alone
+  // at the end of a volume would only make one more part.
+  if (!MakeRoom(bytes.size() + 1, true)) return false;
+  pending->headerAt = pending->partAt = out_->Position();
+  pending->headerLength = bytes.size();
+  pending->partPacked = 0;
+  pending->partCrc = kCrcInit;
+  pending->continued = false;
+  return WriteBytes(bytes);
+}
+
+FileHeader ArchiveWriter::PartHeader(const PendingFile& pending) {
+  FileHeader h = pending.header;
+  h.packedSize = pending.partPacked;
+  h.dataCrc = ~pending.partCrc;
+  h.continuedFromPrevious = pending.continued;
+  return h;
+}
+
+bool ArchiveWriter::WriteData(PendingFile* pending, const uint8_t* data, size_t size) {
+  const uint64_t endLength = BuildEndHeader(NextEnd(true)).size();
+  while (size > 0) {
+    uint64_t room = out_->Room();
+    uint64_t fits = room > endLength ? room - endLength : 0;
+    if (fits == 0) {
+      if (!main_.volume || pending->partPacked == 0) {
+        outOfRoom_ = true;
+        return false;
+      }
+      if (!SplitPart(pending)) return false;
+      continue;
+    }
+    size_t piece = fits < size ? static_cast<size_t>(fits) : size;
+    if (!out_->Write(data, piece)) return false;
+    pending->partCrc = Crc32Update(pending->partCrc, data, piece);
+    pending->partPacked += piece;
+    data += piece;
+    size -= piece;
+  }
+  return true;
 }
 
 bool ArchiveWriter::StartPackedFile(const ArchiveEntry& entry, uint8_t method, bool solid,
@@ -183,41 +232,38 @@ bool ArchiveWriter::StartPackedFile(const ArchiveEntry& entry, uint8_t method, b
   // it first), but the stream of a solid file may outgrow its data a little.
   constexpr uint64_t kMayOutgrow = 0xF0000000u;
   h.largeSizes = NeedsLargeSizes(entry.size) || (solid && entry.size >= kMayOutgrow);
-  pending->headerAt = out_->Position();
-  std::vector<uint8_t> bytes = BuildFileHeader(h);
-  pending->headerLength = bytes.size();
-  return WriteBytes(bytes);
+  return StartPending(pending);
 }
 
-bool ArchiveWriter::FinishPackedFile(const PendingFile& pending, uint64_t packedSize,
-                                     uint64_t unpackedSize, uint32_t crc) {
-  FileHeader h = pending.header;
-  h.packedSize = packedSize;
+bool ArchiveWriter::FinishPackedFile(const PendingFile& pending, uint64_t unpackedSize,
+                                     uint32_t crc) {
+  FileHeader h = PartHeader(pending);
   h.unpackedSize = unpackedSize;
   h.dataCrc = crc;
-  return Rewrite(pending.headerAt, pending.headerLength, h);
+  return Rewrite(pending.partAt, pending.headerLength, h);
 }
 
 bool ArchiveWriter::WriteDirectory(const ArchiveEntry& entry) {
   FileHeader h = EntryHeader(entry);
   h.version = kVersionDirectory;
   h.directory = true;
-  return WriteBytes(BuildFileHeader(h));
+  std::vector<uint8_t> bytes = BuildFileHeader(h);
+  return MakeRoom(bytes.size(), true) && WriteBytes(bytes);
 }
 
 WriteResult ArchiveWriter::WriteFile(const ArchiveEntry& entry, InputStream* data,
                                      CopyObserver* observer, uint64_t* stored) {
   *stored = 0;
-  FileHeader h = EntryHeader(entry);
+  PendingFile pending;
+  FileHeader& h = pending.header;
+  h = EntryHeader(entry);
   h.packedSize = h.unpackedSize = entry.size;
   h.largeSizes = NeedsLargeSizes(entry.size);
 
   // The CRC is known only after the data has gone by: the header is written
   // first with the CRC still 0 and rewritten in place at the end. Its length
   // cannot change on the way (largeSizes is fixed above).
-  uint64_t headerAt = out_->Position();
-  std::vector<uint8_t> first = BuildFileHeader(h);
-  if (!WriteBytes(first)) return WriteResult::kWriteError;
+  if (!StartPending(&pending)) return WriteResult::kWriteError;
 
   buffer_.resize(kCopyChunk);
   uint32_t crc = kCrcInit;
@@ -229,18 +275,20 @@ WriteResult ArchiveWriter::WriteFile(const ArchiveEntry& entry, InputStream* dat
     if (got < 0) return WriteResult::kReadError;
     if (got == 0) break;
     crc = Crc32Update(crc, buffer_.data(), static_cast<size_t>(got));
-    if (!out_->Write(buffer_.data(), static_cast<size_t>(got))) return WriteResult::kWriteError;
+    if (!WriteData(&pending, buffer_.data(), static_cast<size_t>(got)))
+      return WriteResult::kWriteError;
     copied += static_cast<uint64_t>(got);
     if (observer != nullptr) observer->OnCopied(static_cast<uint64_t>(got));
   }
 
-  h.packedSize = h.unpackedSize = copied;
-  h.dataCrc = ~crc;
-  if (!Rewrite(headerAt, first.size(), h)) return WriteResult::kWriteError;
+  // The parts before the last, in volumes already closed, keep the size the
+  // file had when it was started.
+  if (copied != entry.size && pending.continued) return WriteResult::kReadError;
+  if (!FinishPackedFile(pending, copied, ~crc)) return WriteResult::kWriteError;
   *stored = copied;
   return WriteResult::kOk;
 }
 
-bool ArchiveWriter::WriteEnd() { return WriteBytes(BuildEndHeader()); }
+bool ArchiveWriter::WriteEnd() { return WriteBytes(BuildEndHeader(NextEnd(false))); }
 
 }  // namespace tavpack

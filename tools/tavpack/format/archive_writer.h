@@ -89,17 +89,34 @@ struct ArchiveEntry {
 
 enum class WriteResult { kOk, kReadError, kWriteError };
 
-// A packed file whose header is written before its data: where the header
-// lies and what it holds, for FinishPackedFile to fill in.
+// A file whose header is written before its data: where the header lies
+// and what it holds, for FinishPackedFile to fill in. With volumes the data
+// may be cut into parts, each behind a header of its own; the part fields
+// follow the one being written.
 struct PendingFile {
   FileHeader header;
-  uint64_t headerAt = 0;
+  uint64_t headerAt = 0;  // the first part's header
   size_t headerLength = 0;
+  uint64_t partAt = 0;  // the current part's header
+  uint64_t partPacked = 0;
+  uint32_t partCrc = 0;  // CRC register over the current part's bytes
+  bool continued = false;  // the current part is not the first
 };
 
 class ArchiveWriter {
  public:
   explicit ArchiveWriter(OutputStream* out) : out_(out) {}
+
+  // The archive goes into volumes (the output's Room and NextVolume): every
+  // main header says so, named by the new scheme when newNames, every end
+  // block carries its volume's number, and a file's data that does not fit
+  // its volume goes on in the next one. A header is never cut: one that
+  // does not fit, with a byte of its data, starts the next volume.
+  void SetVolumes(bool newNames);
+  // Something that had to go into the volume it was in (the installer and
+  // the comment into the first, a header with a byte of data into a fresh
+  // one) did not fit; the write then failed.
+  bool OutOfRoom() const { return outOfRoom_; }
 
   // The marker and the main header (with the solid flag when solid).
   bool WriteStart(bool solid = false);
@@ -121,13 +138,16 @@ class ArchiveWriter {
   bool WritePackedFile(const ArchiveEntry& entry, const std::vector<uint8_t>& packed,
                        uint64_t unpackedSize, uint32_t crc, uint8_t method, bool solid);
   // A file whose packed stream (method `method`, version 29) follows as it is
-  // made: its header goes first, with the sizes and CRC still open.
+  // made, through WriteData: its header goes first, with the sizes and CRC
+  // still open.
   bool StartPackedFile(const ArchiveEntry& entry, uint8_t method, bool solid, PendingFile* pending);
-  // Rewrites the header of pending in place with what the data came to.
-  // False when it cannot be written, or no longer has the length it was
-  // written with (a packed stream of 4 GiB or more from a smaller file).
-  bool FinishPackedFile(const PendingFile& pending, uint64_t packedSize, uint64_t unpackedSize,
-                        uint32_t crc);
+  // The file's data, cut at the end of a volume (see SetVolumes).
+  bool WriteData(PendingFile* pending, const uint8_t* data, size_t size);
+  // Rewrites the header of pending's last part in place with what the data
+  // came to. False when it cannot be written, or no longer has the length
+  // it was written with (a packed stream of 4 GiB or more from a smaller
+  // file).
+  bool FinishPackedFile(const PendingFile& pending, uint64_t unpackedSize, uint32_t crc);
   bool WriteEnd();
 
  private:
@@ -135,12 +155,32 @@ class ArchiveWriter {
   static FileHeader EntryHeader(const ArchiveEntry& entry);
   // Writes header over the one at position at, then returns to the end.
   bool Rewrite(uint64_t at, size_t length, const FileHeader& header);
+  // Writes the header of pending (its first part) and makes it the part
+  // the data goes to.
+  bool StartPending(PendingFile* pending);
+  // The header of pending's current part as it is to be rewritten.
+  static FileHeader PartHeader(const PendingFile& pending);
+
+  // Volumes (archive_writer_volumes.cpp).
+  bool WriteMainHeader();
+  EndHeader NextEnd(bool nextVolume) const;
+  // Room in the open volume for bytes more and the end block after them;
+  // when movable, an open volume that already holds something is ended for
+  // a next one instead.
+  bool MakeRoom(uint64_t bytes, bool movable);
+  bool StartNextVolume();
+  // Ends pending's part in this volume and starts its next part in the next.
+  bool SplitPart(PendingFile* pending);
   bool WriteBytes(const std::vector<uint8_t>& bytes) {
     return out_->Write(bytes.data(), bytes.size());
   }
 
   OutputStream* out_;
   std::vector<uint8_t> buffer_;
+  MainHeader main_;
+  uint16_t volumeNumber_ = 0;
+  uint64_t volumeDataStart_ = 0;  // where the open volume's first block goes
+  bool outOfRoom_ = false;
 };
 
 }  // namespace tavpack
