@@ -121,4 +121,38 @@ TEST_F(VolumeSwitchTest, WrongVolumesAreAskedForAgain) {
   ExpectGivenUp();
 }
 
+// A damaged volume in the set: the messages and exit code of bad data,
+// the damaged entry not left behind, the entries around it extracted.
+TEST_F(VolumeSwitchTest, DamagedVolumes) {
+  const std::string part2 = dir.File("vol_new.part2.tav");
+  const std::string whole = ReadWholeFile(part2);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Lines errors;
+  };
+  std::string changed = whole;
+  changed[1000] = static_cast<char>(changed[1000] ^ 0xFF);
+  const Case cases[] = {
+      {"cut short", whole.substr(0, 1500),
+       {"CRC failed in split.txt", "Unexpected end of archive"}},
+      {"a packed part changed", changed,
+       {"Packed data CRC failed in split.txt", "CRC failed in split.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetErrors();
+    ui.lines.clear();
+    std::filesystem::remove_all(dest);
+    std::filesystem::create_directory(dest);
+    WriteWholeFile(part2, c.bytes);
+    Extract();
+    EXPECT_EQ(Errors(), c.errors);
+    EXPECT_EQ(g_errors.exitCode, kExitCrc);
+    EXPECT_TRUE(Extracted("a.txt"));
+    EXPECT_FALSE(Extracted("split.txt"));
+    EXPECT_TRUE(Extracted("c.txt"));
+  }
+}
+
 }  // namespace
