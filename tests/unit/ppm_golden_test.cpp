@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "golden_lz.h"
+#include "golden_manifest.h"
 #include "mini_json.h"
 #include "sha256.h"
 #include "temp_dir.h"
@@ -17,21 +18,9 @@
 
 namespace {
 
-const json::Value& Manifest() {
-  static json::Value manifest;
-  static bool loaded = json::Parse(ReadWholeFile(golden::Dir() + "/manifest.json"), &manifest);
-  EXPECT_TRUE(loaded);
-  return manifest;
-}
-
-std::string TreeName(std::string name) {
-  for (char& c : name) {
-    if (c == '\\') c = '/';
-  }
-  return name;
-}
-
-uint32_t Crc(const std::string& s) { return Crc32(s.data(), s.size()); }
+using golden::Crc;
+using golden::Manifest;
+using golden::TreeName;
 
 // The outputs of the archive's entries decoded in order by one decoder.
 std::vector<std::string> DecodeAll(const std::vector<golden::PackedEntry>& entries) {
