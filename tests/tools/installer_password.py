@@ -40,16 +40,20 @@ def build(ctx, name, dest):
     return installer
 
 
-def password_answered(ctx, tally):
-    name = "password"
+def start_until_prompt(ctx, name):
+    """Builds and starts an installer whose destination does not exist yet;
+    returns (process, destination, the password prompt or None, problems)."""
     dest = kit.reset_folder(ctx.path("dest-" + name))
     os.rmdir(dest)
     proc = wine.start([build(ctx, name, dest)])
-    problems = []
     prompt = wine.wait_window(PROMPT, gui.WINDOW_TIMEOUT, proc)
-    if prompt is None:
-        problems.append("no password prompt")
-    else:
+    return proc, dest, prompt, [] if prompt is not None else ["no password prompt"]
+
+
+def password_answered(ctx, tally):
+    name = "password"
+    proc, dest, prompt, problems = start_until_prompt(ctx, name)
+    if prompt is not None:
         ctx.shot("password-prompt")
         wine.type_text(prompt, PASSWORD)
         wine.press_until(prompt, "Return", lambda: not wine.is_visible(prompt) or proc.poll() is not None)
@@ -74,15 +78,8 @@ def password_answered(ctx, tally):
 
 
 def password_cancelled(ctx, tally):
-    name = "password-cancel"
-    dest = kit.reset_folder(ctx.path("dest-" + name))
-    os.rmdir(dest)
-    proc = wine.start([build(ctx, name, dest)])
-    problems = []
-    prompt = wine.wait_window(PROMPT, gui.WINDOW_TIMEOUT, proc)
-    if prompt is None:
-        problems.append("no password prompt")
-    else:
+    proc, dest, prompt, problems = start_until_prompt(ctx, "password-cancel")
+    if prompt is not None:
         wine.press_until(prompt, "Escape", lambda: not wine.is_visible(prompt) or proc.poll() is not None)
     code = wine.wait_exit(proc, gui.EXIT_TIMEOUT)
     gui.expect_code(problems, code, 255)
