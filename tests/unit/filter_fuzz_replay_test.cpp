@@ -9,19 +9,14 @@
 #include <vector>
 
 #include "../../fuzz/filter_queue_target.h"
+#include "fuzz_corpus.h"
 #include "temp_dir.h"
 
 namespace {
 
 TEST(FilterFuzzCorpus, EveryInputRunsToItsEnd) {
-  const std::filesystem::path dir =
-      std::filesystem::path(TAV_SOURCE_DIR) / "fuzz/corpus/filter_queue";
-  std::vector<std::string> inputs;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    if (entry.is_regular_file()) inputs.push_back(entry.path().string());
-  }
-  std::sort(inputs.begin(), inputs.end());
-  ASSERT_GE(inputs.size(), 3u) << dir;
+  const std::vector<std::string> inputs = FuzzCorpus("filter_queue");
+  ASSERT_GE(inputs.size(), 3u);
   for (const std::string& path : inputs) {
     SCOPED_TRACE(path);
     const std::string bytes = ReadWholeFile(path);

@@ -8,19 +8,14 @@
 #include <vector>
 
 #include "../../fuzz/lz_decoder_target.h"
+#include "fuzz_corpus.h"
 #include "temp_dir.h"
 
 namespace {
 
 TEST(LzFuzzCorpus, EveryInputDecodesAlikeInBothDecoders) {
-  const std::filesystem::path dir =
-      std::filesystem::path(TAV_SOURCE_DIR) / "fuzz/corpus/lz_decoder";
-  std::vector<std::string> inputs;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    if (entry.is_regular_file()) inputs.push_back(entry.path().string());
-  }
-  std::sort(inputs.begin(), inputs.end());
-  ASSERT_GE(inputs.size(), 5u) << dir;
+  const std::vector<std::string> inputs = FuzzCorpus("lz_decoder");
+  ASSERT_GE(inputs.size(), 5u);
   for (const std::string& path : inputs) {
     const std::string bytes = ReadWholeFile(path);
     EXPECT_EQ(fuzz::RunLzDecoderInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../../fuzz/ppm_decoder_target.h"
+#include "fuzz_corpus.h"
 #include "temp_dir.h"
 
 namespace {
@@ -17,14 +18,8 @@ std::string RunInput(const std::string& input) {
 }
 
 TEST(PpmFuzzCorpus, EveryInputRunsWithoutFinding) {
-  const std::filesystem::path dir =
-      std::filesystem::path(TAV_SOURCE_DIR) / "fuzz/corpus/ppm_decoder";
-  std::vector<std::string> inputs;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    if (entry.is_regular_file()) inputs.push_back(entry.path().string());
-  }
-  std::sort(inputs.begin(), inputs.end());
-  ASSERT_GE(inputs.size(), 5u) << dir;
+  const std::vector<std::string> inputs = FuzzCorpus("ppm_decoder");
+  ASSERT_GE(inputs.size(), 5u);
   for (const std::string& path : inputs) EXPECT_EQ(RunInput(ReadWholeFile(path)), "") << path;
 }
 
