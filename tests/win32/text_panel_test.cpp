@@ -78,8 +78,8 @@ class TextPanelTest : public testing::Test {
 
 bool Visible(HWND window) { return (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) != 0; }
 
-// One test for the whole life of a panel: each text shown waits for a
-// browser document that never comes on the test systems.
+// One test for the whole life of a panel: each text shown falls back to the
+// plain text, as the test systems have no HTML engine.
 TEST_F(TextPanelTest, WithoutDocumentTheControlShowsPlainTextAndTheBrowserFollowsThePanel) {
   struct Case {
     const char* text;
@@ -91,7 +91,11 @@ TEST_F(TextPanelTest, WithoutDocumentTheControlShowsPlainTextAndTheBrowserFollow
       {"Plain text", "Plain text"},
   };
   for (const Case& c : cases) {
+    // The test systems have no HTML engine: the plain text comes at once,
+    // without the wait for a document that a slow engine is given.
+    const DWORD start = GetTickCount();
     Show(c.text);
+    EXPECT_LT(GetTickCount() - start, 5000u) << c.text;
     EXPECT_EQ(c.shown, TextOf(control_)) << c.text;
     EXPECT_TRUE(Visible(control_)) << c.text;
     EXPECT_EQ(nullptr, panel_.window) << c.text;

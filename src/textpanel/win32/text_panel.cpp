@@ -17,6 +17,22 @@ constexpr UINT kPanelClassStyle = CS_DBLCLKS | CS_OWNDC | CS_SAVEBITS;
 constexpr DWORD kDocumentWaitMs = 10000;
 constexpr DWORD kIdleWaitMs = 50;
 
+// Whether the system has an HTML engine: its document object can be made.
+// A browser object may exist without one (it never delivers a document),
+// so the engine itself is asked, once per process: -1 not yet known.
+int g_htmlEngine = -1;
+
+bool HtmlEngineAvailable() {
+  if (g_htmlEngine < 0) {
+    void* document = nullptr;
+    g_htmlEngine = SUCCEEDED(CoCreateInstance(com_ids::kHtmlDocument, nullptr, CLSCTX_INPROC_SERVER,
+                                              com_ids::kUnknown, &document)) &&
+                   document != nullptr;
+    if (document != nullptr) static_cast<IUnknown*>(document)->Release();
+  }
+  return g_htmlEngine != 0;
+}
+
 LRESULT CALLBACK PanelWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE: {
@@ -261,6 +277,14 @@ void ShowText(TextPanel* panel, HINSTANCE instance, HWND control, const char* te
   ShowWindow(control, SW_HIDE);
   RegisterPanelClass(instance);
   panel->instance = instance;
+  if (!HtmlEngineAvailable()) {
+    // No document would ever come: the plain text shows at once, not after
+    // the whole wait.
+    RemovePanelWindow(panel);
+    ShowWindow(control, SW_SHOW);
+    ShowPlainText(control, text);
+    return;
+  }
   panel->text = text;
   HWND parent = GetParent(control);
   RECT r;
