@@ -43,17 +43,14 @@ bool EndsWithDataSuffix(const wchar16* name, size_t units) {
   return true;
 }
 
+// stream is a name TakeStreamName accepted (no control characters) or the
+// stand-in of a refused one.
 void ReportSkipped(const ExtractionSettings& settings, const char* host, const wchar16* stream) {
   if (settings.reportSkippedNtfsData == nullptr) return;
   char name[kMaxPath * 3] = "";
   if (stream != nullptr &&
       plat::WideToMultiByte(plat::kCodePageUtf8, stream, -1, name, sizeof(name)) <= 0) {
     strcpy(name, "?");
-  }
-  // A name is shown, never obeyed: control characters would drive the
-  // terminal.
-  for (char* p = name; *p != '\0'; ++p) {
-    if (static_cast<unsigned char>(*p) < 0x20) *p = '?';
   }
   settings.reportSkippedNtfsData(host, stream != nullptr ? name : nullptr);
 }
